@@ -1,0 +1,2 @@
+# Resource packs and strings.
+ardelix_core_sources(engine_string.cpp string_library.cpp)
