@@ -1,0 +1,70 @@
+// The one object registry every kind of library object lives in (images, fonts, banks, sounds,
+// state machines, entities, terrains): owned objects in a growable slot array, 1-based handles,
+// the first emptied slot reused, and a lookup that is the single place where handles are checked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+template <typename T>
+class Registry {
+public:
+    Registry() = default;
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+    ~Registry() { DeleteAll(); }
+
+    // Takes ownership and returns the new handle: the first empty slot, else a new slot at the end.
+    // A null object is not stored and gives handle 0.
+    int32_t Add(std::unique_ptr<T> object) {
+        if (!object) return 0;
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (!slots[i]) {
+                slots[i] = std::move(object);
+                return static_cast<int32_t>(i + 1);
+            }
+        }
+        slots.push_back(std::move(object));
+        return static_cast<int32_t>(slots.size());
+    }
+
+    // The object a handle names, or null for 0, negative, out-of-range and emptied handles.
+    T* Lookup(int32_t handle) const {
+        if (handle < 1 || static_cast<size_t>(handle) > slots.size()) return nullptr;
+        return slots[static_cast<size_t>(handle) - 1].get();
+    }
+
+    // Destroys the object and empties its slot; the count never shrinks. False for invalid handles.
+    bool Delete(int32_t handle) {
+        if (!Lookup(handle)) return false;
+        // Move out first so the destructor runs with the slot already empty.
+        std::unique_ptr<T> doomed = std::move(slots[static_cast<size_t>(handle) - 1]);
+        doomed.reset();
+        return true;
+    }
+
+    // Destroys every object, last slot first, and forgets all slots.
+    void DeleteAll() {
+        while (!slots.empty()) {
+            std::unique_ptr<T> doomed = std::move(slots.back());
+            slots.pop_back();
+            doomed.reset();
+        }
+    }
+
+    // Number of slots ever appended (live or emptied): valid handles are 1 .. Count().
+    int32_t Count() const { return static_cast<int32_t>(slots.size()); }
+
+    // Calls visit(handle, object) for every live object in handle order.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i]) visit(static_cast<int32_t>(i + 1), *slots[i]);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> slots;
+};
