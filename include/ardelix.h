@@ -1,0 +1,6 @@
+// The one header an Ardelix program includes: every subsystem's interface, grouped by subsystem.
+#pragma once
+
+#include "ardelix/version.h"
+#include "ardelix/shell.h"
+#include "ardelix/graphics.h"

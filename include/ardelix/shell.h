@@ -1,0 +1,34 @@
+// Application shell: the program's entry, its one window, the per-frame pump and the fatal-error
+// path. The library owns WinMain; a program provides GameMain, which WinMain calls once and after
+// which everything is torn down.
+#pragma once
+
+#include <cstdint>
+
+// Provided by the program: everything it does happens inside this call. Its result is ignored.
+int GameMain();
+
+// (Re)creates the main window with the given client size. mode 1 = full screen, other = windowed;
+// resizable != 0 adds the minimise and maximise boxes.
+void CreateDXWindow(int width, int height, int mode, unsigned char resizable);
+
+// 0: no message waiting; 1: one message dispatched; 2: the quit message arrived.
+int PumpOneMessage();
+
+// Once per frame: messages, waiting while minimised, device restore, input, opening the scene.
+// 0 when the program must end.
+int PumpFrame();
+
+int GetFramesPerSecond();
+
+// At most 79 characters are kept; longer titles are cut.
+void SetWindowTitle(const char* title);
+// Loads a 32 x 32 icon file into the window class; returns the class icon it replaced.
+std::uint32_t SetWindowIconFile(const char* fileName);
+void SetWindowIconResource(unsigned short resourceId);
+
+void ShowMouseCursor();
+void HideMouseCursor();
+
+// Tears the library down, shows message in a "Runtime Error" box and ends the process with code 1.
+[[noreturn]] void FailWithRuntimeError(const char* message);

@@ -1,0 +1,36 @@
+// What every 2D draw of the library shares: the pre-transformed ScreenVertex, the scene that is
+// opened on demand and closed by PresentFrame, the drawing colour, and the one call that sends a
+// short run of ScreenVertex to the device.
+#pragma once
+
+#include <windows.h>
+#include <d3d9.h>
+
+#include <cstdint>
+
+// x, y in pixels of the current target, z = 0, rhw = 1, ARGB colour, texture coordinates.
+struct ScreenVertex {
+  float x, y, z, rhw;
+  std::uint32_t colour;
+  float u, v;
+
+  ScreenVertex() = default;
+  ScreenVertex(float px, float py, std::uint32_t argb)
+      : x(px), y(py), z(0.0f), rhw(1.0f), colour(argb), u(0.0f), v(0.0f) {}
+  ScreenVertex(float px, float py, float tu, float tv, std::uint32_t argb)
+      : x(px), y(py), z(0.0f), rhw(1.0f), colour(argb), u(tu), v(tv) {}
+};
+static_assert(sizeof(ScreenVertex) == 28, "ScreenVertex must match the device's vertex stride");
+
+constexpr DWORD kScreenVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x144
+static_assert(kScreenVertexFvf == 0x144, "ScreenVertex format");
+
+// Opens the frame's scene unless it is open already or a render image holds its own scene.
+void EnsureSceneBegun();
+
+// The drawing colour primitives and text use (ARGB).
+std::uint32_t DrawColor();
+
+// SetFVF(ScreenVertex) and one DrawPrimitiveUP of primitiveCount primitives from vertices.
+// The caller has opened the scene and set the texture and states it needs.
+void DrawScreenVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const ScreenVertex* vertices);

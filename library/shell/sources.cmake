@@ -1,0 +1,3 @@
+ardelix_windows_sources(
+  lifecycle.cpp
+)
