@@ -4,3 +4,4 @@
 #include "ardelix/version.h"
 #include "ardelix/shell.h"
 #include "ardelix/graphics.h"
+#include "ardelix/strings.h"

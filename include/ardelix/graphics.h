@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ardelix/strings.h"
+
 // Display modes. mode 1 = full screen, 2 = windowed; any other mode ends the program with a
 // runtime error, as does a device that cannot be created. depth is 16 or 32 (others become 16).
 bool InitDisplay3D(int width, int height, int depth, int mode, unsigned char resizable);
@@ -20,6 +22,7 @@ unsigned GetDisplayModeWidth(unsigned index);    // 0 past the end of the list
 unsigned GetDisplayModeHeight(unsigned index);
 unsigned GetDisplayModeRefresh(unsigned index);
 int IsDisplayModeSupported(int width, int height, int depth);
+EngineString GetAdapterName();
 unsigned GetTotalTextureMemory();
 unsigned GetFreeTextureMemory();
 long SetViewportRect(unsigned x, unsigned y, unsigned width, unsigned height);

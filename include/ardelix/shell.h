@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ardelix/strings.h"
+
 // Provided by the program: everything it does happens inside this call. Its result is ignored.
 int GameMain();
 
@@ -22,13 +24,16 @@ int PumpFrame();
 int GetFramesPerSecond();
 
 // At most 79 characters are kept; longer titles are cut.
-void SetWindowTitle(const char* title);
+void SetWindowTitle(const EngineString& title);
 // Loads a 32 x 32 icon file into the window class; returns the class icon it replaced.
 std::uint32_t SetWindowIconFile(const char* fileName);
 void SetWindowIconResource(unsigned short resourceId);
+
+// The command line WinMain was given.
+EngineString GetCommandLineText();
 
 void ShowMouseCursor();
 void HideMouseCursor();
 
 // Tears the library down, shows message in a "Runtime Error" box and ends the process with code 1.
-[[noreturn]] void FailWithRuntimeError(const char* message);
+[[noreturn]] void FailWithRuntimeError(const EngineString& message);

@@ -6,8 +6,9 @@
 #include <windows.h>
 #include <d3d9.h>
 
-#include <string>
 #include <vector>
+
+#include "ardelix/strings.h"
 
 struct GraphicsDeviceState {
   IDirect3D9* direct3D = nullptr;
@@ -21,7 +22,7 @@ struct GraphicsDeviceState {
   D3DFORMAT textureFormat = D3DFMT_UNKNOWN;     // format new images are created in; 0 until chosen
   D3DPRESENT_PARAMETERS presentParameters = {};  // kept for Reset after a lost device
   std::vector<D3DDISPLAYMODE> displayModes;      // distinct modes of the primary adapter
-  std::string adapterName;
+  EngineString adapterName;
   unsigned totalTextureMemory = 0;
   D3DVIEWPORT9 viewport = {};              // GetScreenWidth/GetScreenHeight report its size
   bool sceneOpen = false;                  // BeginScene called and EndScene not yet

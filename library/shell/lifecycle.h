@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include "images/images_hooks.h"  // registries, draw target, render images and fonts
+#include "input/input_hooks.h"    // key tables, DirectInput mouse and controllers
+
 // --- Steps this file orders -------------------------------------------------------------------
 
 // Device set-up after the Direct3D device exists: registries, default font, draw target, input,
@@ -19,27 +22,6 @@ void ReleaseDeviceObjectsOnMinimise();
 bool RestoreDeviceObjects();
 
 // --- Steps provided by the subsystems ----------------------------------------------------------
-
-// Input (library/input): key tables, message mouse position, DirectInput mouse and controllers.
-void ResetKeyboardTables();
-void OnKeyDownMessage(WPARAM virtualKey);
-void OnKeyUpMessage(WPARAM virtualKey);
-void OnMouseMoveMessage(LPARAM position);
-void StartInputDevices(HWND window, HINSTANCE instance);
-void PollInputDevices();
-void StopInputDevices();
-
-// Images and fonts (library/images).
-void CreateFontRegistry();  // with the default font 1 "Courier" 12 bold, selected
-void DeleteFontRegistry();
-void CreateImageRegistry();
-void DeleteImageRegistry();
-void SelectBackBufferTarget();
-void ReleaseRenderImagesOnMinimise();
-bool RestoreRenderImages();
-void ReleaseFontsOnMinimise();
-void RestoreFonts();
-bool IsImageTargetActive();
 
 // Graphics (library/graphics): the device's own pieces of the teardown.
 void FreeDisplayModeList();
