@@ -1,0 +1,152 @@
+// Opens, reads and closes the DirectInput mouse and game controllers. Readings go into the plain
+// mouse and controller records the queries use; nothing else in the library touches DirectInput.
+#include "input/direct_input.h"
+
+#include <cstring>
+
+#include "ardelix/input.h"
+#include "graphics/device_state.h"
+#include "input/input_hooks.h"
+#include "input/mouse_state.h"
+
+static_assert(sizeof(DIMOUSESTATE2) == sizeof(MouseReading), "mouse reading layout");
+static_assert(offsetof(DIMOUSESTATE2, rgbButtons) == offsetof(MouseReading, buttons), "mouse buttons");
+static_assert(sizeof(DIJOYSTATE2) == sizeof(JoystickState), "joystick state layout");
+static_assert(offsetof(DIJOYSTATE2, rgdwPOV) == offsetof(JoystickState, povs), "joystick hats");
+static_assert(offsetof(DIJOYSTATE2, rgbButtons) == offsetof(JoystickState, buttons), "joystick buttons");
+static_assert(sizeof(DIDEVICEINSTANCEA::tszInstanceName) == kControllerNameSize, "instance name size");
+
+namespace {
+
+constexpr DWORD kMouseCooperation = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
+constexpr DWORD kControllerCooperation = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
+// A device that keeps answering "input lost" to Acquire must not hang the frame: after this many
+// attempts the frame goes on with what the read gives.
+constexpr int kMaxAcquireAttempts = 16;
+
+DirectInputDevices inputDevices{};
+
+template <typename T>
+void ReleaseDevice(T*& device) {
+    if (!device) return;
+    device->Unacquire();
+    device->Release();
+    device = nullptr;
+}
+
+// Reads one state; on failure re-acquires while the device reports lost input and reads once
+// more. True when one of the reads succeeded.
+bool ReadDeviceState(IDirectInputDevice8A* device, DWORD size, void* state) {
+    if (SUCCEEDED(device->GetDeviceState(size, state))) return true;
+    for (int attempt = 0; attempt < kMaxAcquireAttempts; ++attempt) {
+        if (device->Acquire() != DIERR_INPUTLOST) break;
+    }
+    return SUCCEEDED(device->GetDeviceState(size, state));
+}
+
+void OpenMouse(HWND window) {
+    IDirectInputDevice8A* mouse = nullptr;
+    inputDevices.directInput->CreateDevice(GUID_SysMouse, &mouse, nullptr);
+    if (!mouse) return;
+    mouse->SetDataFormat(&c_dfDIMouse2);
+    mouse->SetCooperativeLevel(window, kMouseCooperation);
+    mouse->Acquire();
+    inputDevices.mouse = mouse;
+}
+
+void OpenControllers(HWND window) {
+    ControllerTable& table = Controllers();
+    inputDevices.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, RecordControllerInstance,
+                                          &inputDevices, DIEDFL_ATTACHEDONLY);
+    for (int32_t i = 0; i < table.count; ++i) {
+        IDirectInputDevice8A* device = nullptr;
+        inputDevices.directInput->CreateDevice(inputDevices.instances[i].guidInstance, &device, nullptr);
+        if (!device) continue;
+        DIDEVCAPS caps{};
+        caps.dwSize = sizeof caps;
+        device->GetCapabilities(&caps);
+        if (!(caps.dwFlags & DIDC_ATTACHED)) {
+            device->Release();
+            continue;
+        }
+        device->SetDataFormat(&c_dfDIJoystick2);
+        device->SetCooperativeLevel(window, kControllerCooperation);
+        device->Acquire();
+        inputDevices.controllers[i] = device;
+        table.slots[i].hasDevice = true;
+    }
+}
+
+// Forgets every slot but keeps the click latch, which belongs to the program's view of input.
+void ClearControllerSlots() {
+    ControllerTable& table = Controllers();
+    table.count = 0;
+    std::memset(table.slots, 0, sizeof table.slots);
+}
+
+}  // namespace
+
+DirectInputDevices& InputDevices() { return inputDevices; }
+
+BOOL CALLBACK RecordControllerInstance(LPCDIDEVICEINSTANCEA instance, LPVOID context) {
+    DirectInputDevices& devices = *static_cast<DirectInputDevices*>(context);
+    ControllerTable& table = Controllers();
+    if (table.count >= kMaxControllers) return DIENUM_STOP;
+    const int32_t slot = table.count;
+    devices.instances[slot] = *instance;
+    ControllerSlot& record = table.slots[slot];
+    record.hasDevice = false;
+    record.deviceType = instance->dwDevType;
+    std::memcpy(record.instanceName, instance->tszInstanceName, kControllerNameSize);
+    record.instanceName[kControllerNameSize - 1] = '\0';
+    std::memset(&record.state, 0, sizeof record.state);
+    table.count = slot + 1;
+    return table.count < kMaxControllers ? DIENUM_CONTINUE : DIENUM_STOP;
+}
+
+void StartInputDevices(HWND window, HINSTANCE instance) {
+    StopInputDevices();  // a second display mode must not leak the first one's devices
+    const D3DVIEWPORT9& viewport = GraphicsDevice().viewport;
+    MoveMousePointer(static_cast<int32_t>(viewport.Width >> 1), static_cast<int32_t>(viewport.Height >> 1));
+    IDirectInput8A* directInput = nullptr;
+    DirectInput8Create(instance, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&directInput), nullptr);
+    if (!directInput) return;
+    inputDevices.directInput = directInput;
+    OpenMouse(window);
+    OpenControllers(window);
+}
+
+void PollInputDevices() {
+    MouseTracker& mouse = Mouse();
+    mouse.buttonBits = 0;
+    if (inputDevices.mouse) {
+        MouseReading reading{};
+        // A failed read (pointer outside a foreground window, device taken) means no movement
+        // and no buttons; keeping the old reading would add its wheel delta again every frame.
+        if (!ReadDeviceState(inputDevices.mouse, sizeof reading, &reading)) reading = MouseReading{};
+        ApplyMouseReading(mouse, reading);
+    }
+    PollControllers();
+}
+
+void PollControllers() {
+    ControllerTable& table = Controllers();
+    for (int32_t i = 0; i < table.count; ++i) {
+        IDirectInputDevice8A* device = inputDevices.controllers[i];
+        if (!device) continue;
+        device->Poll();
+        // On a failed read the slot keeps its last state: axes stay where they were rather
+        // than jumping to a corner.
+        ReadDeviceState(device, sizeof(JoystickState), &table.slots[i].state);
+    }
+}
+
+void StopInputDevices() {
+    ReleaseDevice(inputDevices.mouse);
+    for (IDirectInputDevice8A*& device : inputDevices.controllers) ReleaseDevice(device);
+    ClearControllerSlots();
+    if (inputDevices.directInput) {
+        inputDevices.directInput->Release();
+        inputDevices.directInput = nullptr;
+    }
+}
