@@ -4,4 +4,5 @@
 #include "ardelix/version.h"
 #include "ardelix/shell.h"
 #include "ardelix/graphics.h"
+#include "ardelix/input.h"
 #include "ardelix/strings.h"
