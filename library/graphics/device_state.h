@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ardelix/strings.h"
+#include "graphics/display_mode_list.h"
 
 struct GraphicsDeviceState {
   IDirect3D9* direct3D = nullptr;
@@ -21,7 +22,7 @@ struct GraphicsDeviceState {
   D3DFORMAT backBufferFormat = D3DFMT_UNKNOWN;  // first candidate the HAL accepts; 0 until chosen
   D3DFORMAT textureFormat = D3DFMT_UNKNOWN;     // format new images are created in; 0 until chosen
   D3DPRESENT_PARAMETERS presentParameters = {};  // kept for Reset after a lost device
-  std::vector<D3DDISPLAYMODE> displayModes;      // distinct modes of the primary adapter
+  std::vector<DisplayModeEntry> displayModes;      // distinct modes of the primary adapter
   EngineString adapterName;
   unsigned totalTextureMemory = 0;
   D3DVIEWPORT9 viewport = {};              // GetScreenWidth/GetScreenHeight report its size
@@ -32,3 +33,7 @@ GraphicsDeviceState& GraphicsDevice();
 
 // Shorthand for the device pointer, null when no display mode has been entered.
 inline IDirect3DDevice9* D3DDevice() { return GraphicsDevice().device; }
+
+// The sink that sends cached states to the current device (installed when a device is created).
+struct StateSink;
+StateSink DeviceStateSink();

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "graphics/colours.h"
+
 // x, y in pixels of the current target, z = 0, rhw = 1, ARGB colour, texture coordinates.
 struct ScreenVertex {
   float x, y, z, rhw;
@@ -28,8 +30,7 @@ static_assert(kScreenVertexFvf == 0x144, "ScreenVertex format");
 // Opens the frame's scene unless it is open already or a render image holds its own scene.
 void EnsureSceneBegun();
 
-// The drawing colour primitives and text use (ARGB).
-std::uint32_t DrawColor();
+// DrawColor(): the drawing colour primitives and text use (ARGB).
 
 // SetFVF(ScreenVertex) and one DrawPrimitiveUP of primitiveCount primitives from vertices.
 // The caller has opened the scene and set the texture and states it needs.

@@ -1,3 +1,8 @@
 ardelix_windows_sources(
+  frame_pump.cpp
   lifecycle.cpp
+  runtime_error.cpp
+  shell_state.cpp
+  window.cpp
+  winmain.cpp
 )

@@ -1,0 +1,13 @@
+ardelix_core_sources(
+  colours.cpp
+  display_mode_list.cpp
+  state_cache.cpp
+  state_defaults.cpp
+)
+ardelix_windows_sources(
+  device_queries.cpp
+  device_setup.cpp
+  device_state.cpp
+  primitives.cpp
+  scene.cpp
+)
