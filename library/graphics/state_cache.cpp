@@ -151,6 +151,8 @@ void SetTextureFilterMode(int mode) {
   SetSamplerStateCached(kSampMipFilter, mip);
 }
 
+int CurrentTextureFilterMode() { return Caches().filterMode; }
+
 void SetDepthWrite(unsigned char enabled) { SetRenderStateCached(kZWriteEnable, enabled != 0 ? 1 : 0); }
 
 void SetBlendFactors(std::uint32_t sourceFactor, std::uint32_t destinationFactor) {

@@ -42,3 +42,5 @@ void ResetSamplerStateDefaults();
 std::uint32_t CachedRenderState(std::uint32_t state);
 std::uint32_t CachedStageState(std::uint32_t stage, std::uint32_t state);
 std::uint32_t CachedSamplerState(std::uint32_t state);
+// The texture filter mode last given to SetTextureFilterMode (0 at load).
+int CurrentTextureFilterMode();
