@@ -22,11 +22,17 @@ ardelix_ensure_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
-# Starts a private Xvfb on a free display number; sets DISPLAY and ARDELIX_XVFB_PID.
+# Wine starts one desktop process per wineserver and binds it to the X display of the first
+# program; programs on another display then hang. So every program of this prefix shares one
+# headless display: the first caller starts an Xvfb (detached, so a killed test cannot take it
+# down), later callers join it, and the last one to leave stops it once the wineserver is gone.
+# With ARDELIX_HEADLESS unset and DISPLAY set, the user's display is used instead.
+ARDELIX_SESSION_FILE="$WINEPREFIX.session"
+
 ardelix_start_xvfb() {
   local numfile
   numfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 < /dev/null &
   ARDELIX_XVFB_PID=$!
   for _ in $(seq 1 100); do
     [ -s "$numfile" ] && break
@@ -38,16 +44,50 @@ ardelix_start_xvfb() {
     rm -f "$numfile"
     return 1
   fi
-  export DISPLAY=":$(head -n1 "$numfile")"
+  ARDELIX_XVFB_DISPLAY=":$(head -n1 "$numfile")"
   rm -f "$numfile"
 }
 
-ardelix_stop_xvfb() {
-  if [ -n "${ARDELIX_XVFB_PID:-}" ]; then
-    kill "$ARDELIX_XVFB_PID" 2>/dev/null
-    wait "$ARDELIX_XVFB_PID" 2>/dev/null
-    ARDELIX_XVFB_PID=
+ardelix_session_begin() {
+  ARDELIX_SESSION_JOINED=0
+  if [ -n "${DISPLAY:-}" ] && [ "${ARDELIX_HEADLESS:-0}" != 1 ]; then
+    return 0
   fi
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  exec 8>"$ARDELIX_SESSION_FILE.lock"
+  flock 8
+  local pid="" disp="" count=0
+  [ -f "$ARDELIX_SESSION_FILE" ] && read -r pid disp count < "$ARDELIX_SESSION_FILE"
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    count=$((count + 1))
+  else
+    if ! ardelix_start_xvfb; then flock -u 8; return 1; fi
+    pid=$ARDELIX_XVFB_PID disp=$ARDELIX_XVFB_DISPLAY count=1
+  fi
+  echo "$pid $disp $count" > "$ARDELIX_SESSION_FILE"
+  flock -u 8
+  export DISPLAY=$disp
+  ARDELIX_SESSION_JOINED=1
+}
+
+ardelix_session_end() {
+  [ "${ARDELIX_SESSION_JOINED:-0}" = 1 ] || return 0
+  ARDELIX_SESSION_JOINED=0
+  local pid="" disp="" count=0
+  flock 8
+  read -r pid disp count < "$ARDELIX_SESSION_FILE"
+  count=$((count - 1))
+  echo "$pid $disp $count" > "$ARDELIX_SESSION_FILE"
+  flock -u 8
+  [ "$count" -le 0 ] || return 0
+  "$WINESERVER" -w 2>/dev/null
+  flock 8
+  read -r pid disp count < "$ARDELIX_SESSION_FILE"
+  if [ "$count" -le 0 ]; then
+    kill "$pid" 2>/dev/null
+    rm -f "$ARDELIX_SESSION_FILE"
+  fi
+  flock -u 8
 }
 
 # Starts a PulseAudio daemon with a null sink when none answers, so DirectSound has a device.
