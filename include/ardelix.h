@@ -4,5 +4,7 @@
 #include "ardelix/version.h"
 #include "ardelix/shell.h"
 #include "ardelix/graphics.h"
+#include "ardelix/images.h"
+#include "ardelix/fonts.h"
 #include "ardelix/input.h"
 #include "ardelix/strings.h"

@@ -10,4 +10,6 @@ ardelix_windows_sources(
   device_state.cpp
   primitives.cpp
   scene.cpp
+  buffer_transfer.cpp
+  screenshot.cpp
 )

@@ -1,0 +1,122 @@
+// Fonts and text through D3DX fonts: a registry of fonts kept with the parameters they were made
+// from (so they can be made again after a lost device), the current font, text drawn in the
+// drawing colour and measured in pixels. A missing D3DX font draws nothing and measures 0.
+#include <memory>
+
+#include "ardelix/fonts.h"
+#include "graphics/device_state.h"
+#include "graphics/draw2d.h"
+#include "images/image_record.h"
+#include "images/images_hooks.h"
+#include "shell/registry.h"
+
+namespace {
+
+struct FontRecord {
+    ID3DXFont* font = nullptr;
+    EngineString faceName;
+    int32_t height = 0;
+    uint8_t bold = 0;
+    uint8_t italic = 0;
+    uint8_t underline = 0;  // kept with the font; D3DX fonts draw no underline
+
+    FontRecord() = default;
+    FontRecord(const FontRecord&) = delete;
+    FontRecord& operator=(const FontRecord&) = delete;
+    ~FontRecord() { ReleaseAndClear(font); }
+
+    void Create() {
+        ReleaseAndClear(font);
+        if (!D3DDevice()) return;
+        if (FAILED(D3DXCreateFontA(D3DDevice(), -height, 0, bold ? FW_BOLD : FW_NORMAL, 1, italic ? TRUE : FALSE,
+                                   ANSI_CHARSET, OUT_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH,
+                                   faceName.c_str(), &font))) {
+            font = nullptr;
+        }
+    }
+};
+
+std::unique_ptr<Registry<FontRecord>> fontRegistry;
+int32_t currentFont = 0;
+
+ID3DXFont* CurrentD3DXFont() {
+    const FontRecord* record = fontRegistry ? fontRegistry->Lookup(currentFont) : nullptr;
+    return record ? record->font : nullptr;
+}
+
+// The size of text in the current font, from D3DX's measuring pass; 0 x 0 without a font.
+SIZE Measure(const char* text) {
+    SIZE size = {0, 0};
+    ID3DXFont* font = CurrentD3DXFont();
+    if (!font) return size;
+    RECT rect = {0, 0, 0, 0};
+    font->DrawTextA(nullptr, text, -1, &rect, DT_CALCRECT, 0xFFFFFFFF);
+    size.cx = rect.right - rect.left;
+    size.cy = rect.bottom - rect.top;
+    return size;
+}
+
+int32_t AddFont(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic, uint8_t underline) {
+    auto record = std::make_unique<FontRecord>();
+    record->faceName = faceName;
+    record->height = height;
+    record->bold = bold;
+    record->italic = italic;
+    record->underline = underline;
+    record->Create();
+    return fontRegistry->Add(std::move(record));
+}
+
+}  // namespace
+
+void CreateFontRegistry() {
+    fontRegistry = std::make_unique<Registry<FontRecord>>();
+    currentFont = AddFont(EngineString("Courier"), 12, 1, 0, 0);
+}
+
+void DeleteFontRegistry() {
+    fontRegistry.reset();
+    currentFont = 0;
+}
+
+void ReleaseFontsOnMinimise() {
+    if (fontRegistry) fontRegistry->ForEach([](int32_t, FontRecord& record) { ReleaseAndClear(record.font); });
+}
+
+void RestoreFonts() {
+    if (fontRegistry) fontRegistry->ForEach([](int32_t, FontRecord& record) { record.Create(); });
+}
+
+int32_t LoadFontFace(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic, uint8_t underline) {
+    if (!fontRegistry) return 0;
+    return AddFont(faceName, height, bold, italic, underline);
+}
+
+void SelectFont(int32_t font) {
+    // A handle that names no font is ignored: the current font stays usable.
+    if (fontRegistry && fontRegistry->Lookup(font)) currentFont = font;
+}
+
+void DeleteFont(int32_t font) {
+    if (fontRegistry) fontRegistry->Delete(font);
+}
+
+void DrawTextAt(int32_t x, int32_t y, const EngineString& text, uint8_t centreX, uint8_t centreY) {
+    if (centreX) x -= static_cast<int32_t>(MeasureTextWidth(text) >> 1);
+    if (centreY) y -= static_cast<int32_t>(MeasureTextHeight(text) >> 1);
+    ID3DXFont* font = CurrentD3DXFont();
+    if (!font) return;
+    // Text outside an open scene would be dropped by the device.
+    EnsureSceneBegun();
+    RECT rect = {x, y, x, y};
+    font->DrawTextA(nullptr, text.c_str(), -1, &rect, DT_CALCRECT, DrawColor());
+    font->DrawTextA(nullptr, text.c_str(), -1, &rect, DT_NOCLIP, DrawColor());
+}
+
+int32_t GetFontCharWidth() { return Measure("X").cx; }
+
+int32_t GetFontLineHeight() { return Measure("|").cy; }
+
+uint32_t MeasureTextWidth(const EngineString& text) { return static_cast<uint32_t>(Measure(text.c_str()).cx); }
+
+uint32_t MeasureTextHeight(const EngineString&) { return static_cast<uint32_t>(Measure("|").cy); }

@@ -1,0 +1,65 @@
+// Image records and the image registry (see image_record.h). Records own their textures and
+// attachment, so deleting a record or the registry releases every Direct3D object an image holds.
+#include "images/image_record.h"
+
+namespace {
+std::unique_ptr<ImageRegistry> imageRegistry;
+}
+
+RenderTargetAttachment::~RenderTargetAttachment() {
+    ReleaseAndClear(surface);
+    ReleaseAndClear(backupSurface);
+    ReleaseAndClear(renderer);
+}
+
+ImageRecord::ImageRecord(uint32_t frames) : frameCount(frames), textures(frames, nullptr) {}
+
+ImageRecord::~ImageRecord() {
+    renderTarget.reset();
+    for (IDirect3DTexture9*& texture : textures) ReleaseAndClear(texture);
+}
+
+IDirect3DTexture9* ImageRecord::SlotTexture(int64_t slot) const {
+    if (slot < 0 || slot >= static_cast<int64_t>(textures.size())) return nullptr;
+    return textures[static_cast<size_t>(slot)];
+}
+
+IDirect3DTexture9* ImageRecord::DrawTexture(int32_t frame) const {
+    return SlotTexture(int64_t{firstFrame} + frame);
+}
+
+ImageRegistry* Images() { return imageRegistry.get(); }
+
+ImageRecord* LookupImage(int32_t handle) {
+    return imageRegistry ? imageRegistry->images.Lookup(handle) : nullptr;
+}
+
+int32_t StoreImage(std::unique_ptr<ImageRecord> record) {
+    return imageRegistry ? imageRegistry->images.Add(std::move(record)) : 0;
+}
+
+void ApplyCreationHandle(ImageRecord& record) {
+    const bool centre = imageRegistry && imageRegistry->autoCentre;
+    record.handleX = centre ? record.width / 2.0f : 0.0f;
+    record.handleY = centre ? record.height / 2.0f : 0.0f;
+}
+
+void TextureLevelSize(IDirect3DTexture9* texture, uint32_t* width, uint32_t* height) {
+    *width = 0;
+    *height = 0;
+    D3DSURFACE_DESC desc;
+    if (texture && SUCCEEDED(texture->GetLevelDesc(0, &desc))) {
+        *width = desc.Width;
+        *height = desc.Height;
+    }
+}
+
+IDirect3DSurface9* TextureSurface(IDirect3DTexture9* texture) {
+    IDirect3DSurface9* surface = nullptr;
+    if (texture && FAILED(texture->GetSurfaceLevel(0, &surface))) surface = nullptr;
+    return surface;
+}
+
+void CreateImageStore() { imageRegistry = std::make_unique<ImageRegistry>(); }
+
+void DestroyImageStore() { imageRegistry.reset(); }

@@ -1,0 +1,16 @@
+ardelix_core_sources(
+  collision_math.cpp
+  numbered_name.cpp
+  pixel_formats.cpp
+)
+ardelix_windows_sources(
+  buffer_files.cpp
+  fonts.cpp
+  image_collisions.cpp
+  image_drawing.cpp
+  image_loading.cpp
+  image_record.cpp
+  image_settings.cpp
+  pixel_access.cpp
+  render_target.cpp
+)
