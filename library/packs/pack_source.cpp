@@ -1,0 +1,53 @@
+// Bounded reads from a pack file with the C runtime's buffered files, using 64-bit seeks so that
+// a pack near the 4 GiB its 32-bit offsets can address is read correctly on every target.
+#include "packs/pack_source.h"
+
+namespace {
+
+int SeekTo(std::FILE* file, uint64_t offset, int origin) {
+#ifdef _WIN32
+    return _fseeki64(file, int64_t(offset), origin);
+#else
+    return fseeko(file, off_t(offset), origin);
+#endif
+}
+
+int64_t Tell(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return int64_t(ftello(file));
+#endif
+}
+
+}  // namespace
+
+PackSource::~PackSource() {
+    if (file != nullptr) std::fclose(file);
+}
+
+bool PackSource::Open(const std::string& path) {
+    if (file != nullptr) return false;
+    file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    if (SeekTo(file, 0, SEEK_END) != 0) return false;
+    const int64_t end = Tell(file);
+    if (end < 0 || SeekTo(file, 0, SEEK_SET) != 0) return false;
+    size = uint64_t(end);
+    position = 0;
+    return true;
+}
+
+bool PackSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
+    if (file == nullptr || !Holds(offset, count)) return false;
+    if (offset != position) {
+        if (SeekTo(file, offset, SEEK_SET) != 0) {
+            position = ~uint64_t(0);
+            return false;
+        }
+        position = offset;
+    }
+    const size_t got = std::fread(buffer, 1, count, file);
+    position += got;
+    return got == count;
+}
