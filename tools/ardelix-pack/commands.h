@@ -1,0 +1,17 @@
+// The pack tool's commands. Each takes the words after its name and returns the process exit code:
+// 0 success, 1 a damaged or unreadable input or a failed write, 2 a usage error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using Arguments = std::vector<std::string>;
+
+int RunCreate(const Arguments& args);
+int RunList(const Arguments& args);
+int RunExtract(const Arguments& args);
+int RunVerify(const Arguments& args);
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;

@@ -1,0 +1,190 @@
+// "list", "extract" and "verify": everything that reads a pack goes through the library's reader,
+// so the tool accepts and refuses exactly what programs do. Extraction checks every entry name
+// before writing anything, so a hostile name cannot place a file outside the target folder.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "ardelix/packs.h"
+#include "commands.h"
+#include "packs/pack_reader.h"
+#include "tool_output.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PackCloser {
+    void operator()(ResourcePack* pack) const { ClosePack(pack); }
+};
+using PackHandle = std::unique_ptr<ResourcePack, PackCloser>;
+
+// Opens the pack or reports why it cannot be read.
+PackHandle OpenOrReport(const std::string& path) {
+    PackHandle pack(OpenPack(path.c_str()));
+    if (GetPackVersion(pack.get()) == 0) {
+        ReportError("cannot read pack '" + path + "': " + GetPackOpenFailure(pack.get()));
+        pack.reset();
+    }
+    return pack;
+}
+
+const char* MethodName(uint8_t method) {
+    switch (method) {
+        case 0: return "raw";
+        case 1: return "lz";
+        case 2: return "gzip";
+        default: return "unknown";
+    }
+}
+
+// Splits a pack path into the parts a file system path is made of; false when any part could
+// climb out of the target folder, name a drive or a stream, or is empty.
+bool SafeParts(const std::string& packPath, std::vector<std::string>* parts) {
+    parts->clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = packPath.find('\\', start);
+        const std::string part = packPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == ".." || part.find_first_of("/:") != std::string::npos) return false;
+        for (unsigned char c : part) {
+            if (c < 0x20) return false;
+        }
+        parts->push_back(part);
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+fs::path JoinUnder(const fs::path& root, const std::vector<std::string>& parts) {
+    fs::path path = root;
+    for (const std::string& part : parts) path /= part;
+    return path;
+}
+
+bool WriteFile(const fs::path& path, const uint8_t* data, size_t size) {
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0) ok = false;
+    return ok;
+}
+
+std::string Describe(int32_t index, const std::string& path) {
+    return "entry " + std::to_string(index) + " '" + path + "'";
+}
+
+bool ExpectArgs(const Arguments& args, size_t least, size_t most, const char* command) {
+    if (args.size() >= least && args.size() <= most) return true;
+    ReportError(std::string("wrong arguments for ") + command + " (try --help)");
+    return false;
+}
+
+}  // namespace
+
+int RunList(const Arguments& args) {
+    if (!ExpectArgs(args, 1, 1, "list")) return kExitUsage;
+    PackHandle pack = OpenOrReport(args[0]);
+    if (!pack) return kExitFailure;
+    int status = kExitOk;
+    std::printf("index\tname\tsize\tstored\tmethod\n");
+    for (int32_t i = 0; i < GetPackEntryCount(pack.get()); ++i) {
+        PackEntryInfo info;
+        if (!ReadPackEntryInfo(pack.get(), i, &info)) {
+            std::printf("%d\t?\t-\t-\tdamaged\n", i);
+            status = kExitFailure;
+            continue;
+        }
+        std::printf("%d\t%s\t%u\t%u\t%s\n", i, info.path.c_str(), unsigned(info.size), unsigned(info.storedSize),
+                    MethodName(info.method));
+    }
+    return status;
+}
+
+int RunVerify(const Arguments& args) {
+    if (!ExpectArgs(args, 1, 1, "verify")) return kExitUsage;
+    PackHandle pack = OpenOrReport(args[0]);
+    if (!pack) return kExitFailure;
+    const int32_t count = GetPackEntryCount(pack.get());
+    int32_t damaged = 0;
+    ProgressLine progress;
+    for (int32_t i = 0; i < count; ++i) {
+        PackEntryInfo info;
+        const bool readable = ReadPackEntryInfo(pack.get(), i, &info);
+        const std::string what = Describe(i, readable ? info.path : "?");
+        progress.Update(size_t(i) + 1, size_t(count), info.path);
+        LoadPackEntry(pack.get(), i);
+        if (!readable || GetPackEntryData(pack.get(), i) == nullptr) {
+            ReportError(what + " is damaged");
+            ++damaged;
+        }
+        ReleasePackEntry(pack.get(), i);
+    }
+    if (damaged > 0) {
+        ReportError(args[0] + ": " + std::to_string(damaged) + " of " + std::to_string(count) + " entries damaged");
+        return kExitFailure;
+    }
+    std::printf("%s: %d entries OK\n", args[0].c_str(), count);
+    return kExitOk;
+}
+
+int RunExtract(const Arguments& args) {
+    if (!ExpectArgs(args, 1, 2, "extract")) return kExitUsage;
+    PackHandle pack = OpenOrReport(args[0]);
+    if (!pack) return kExitFailure;
+    const fs::path root = args.size() > 1 ? fs::path(args[1]) : fs::path(".");
+    const int32_t count = GetPackEntryCount(pack.get());
+
+    // Every name is checked before anything is written.
+    std::vector<std::vector<std::string>> entryParts(static_cast<size_t>(count));
+    std::vector<std::string> entryPaths(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        PackEntryInfo info;
+        if (!ReadPackEntryInfo(pack.get(), i, &info)) {
+            ReportError(Describe(i, "?") + " is damaged; nothing extracted");
+            return kExitFailure;
+        }
+        entryPaths[size_t(i)] = info.path;
+        if (!SafeParts(info.path, &entryParts[size_t(i)])) {
+            ReportError("refusing " + Describe(i, info.path) + ": it would not land inside '" + root.string() +
+                        "'; nothing extracted");
+            return kExitFailure;
+        }
+    }
+    std::vector<std::vector<std::string>> folders;
+    for (const std::string& folder : ListPackFolders(pack.get())) {
+        std::vector<std::string> parts;
+        if (!SafeParts(folder, &parts)) {
+            ReportError("refusing folder '" + folder + "': it would not land inside '" + root.string() + "'; nothing extracted");
+            return kExitFailure;
+        }
+        folders.push_back(parts);
+    }
+
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    for (const auto& parts : folders) fs::create_directories(JoinUnder(root, parts), ec);
+    int status = kExitOk;
+    ProgressLine progress;
+    for (int32_t i = 0; i < count; ++i) {
+        const auto& parts = entryParts[size_t(i)];
+        progress.Update(size_t(i) + 1, size_t(count), entryPaths[size_t(i)]);
+        LoadPackEntry(pack.get(), i);
+        const uint8_t* data = GetPackEntryData(pack.get(), i);
+        if (data == nullptr) {
+            ReportError(Describe(i, entryPaths[size_t(i)]) + " is damaged; not extracted");
+            status = kExitFailure;
+            continue;
+        }
+        const fs::path target = JoinUnder(root, parts);
+        if (parts.size() > 1) fs::create_directories(target.parent_path(), ec);
+        if (!WriteFile(target, data, size_t(GetPackEntrySize(pack.get(), i)))) {
+            ReportError("cannot write '" + target.string() + "'");
+            status = kExitFailure;
+        }
+        ReleasePackEntry(pack.get(), i);
+    }
+    return status;
+}
