@@ -1,6 +1,6 @@
-// Points, lines, rectangles and ellipses in the drawing colour, each one DrawPrimitiveUP of at most
-// five pre-transformed vertices. Pixel centres sit on integer coordinates; triangles cover their
-// left and top edges but not their right and bottom ones, and a line leaves out its last pixel.
+// Points, lines, rectangles and ellipses in the drawing colour, each one DrawPrimitiveUP of a few
+// pre-transformed vertices. Pixel centres sit on integer coordinates; triangles cover their left
+// and top edges but not their right and bottom ones, which makes them exact where lines are not.
 #include "ardelix/graphics.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
@@ -31,14 +31,17 @@ void FillRectangle(int x, int y, int width, int height) {
   DrawScreenVertices(D3DPT_TRIANGLESTRIP, 2, v);
 }
 
-// A closed line strip through the corner pixels: each side leaves out its last pixel, which the
-// next side starts on, so the whole border from x .. x + width - 1, y .. y + height - 1 is covered.
+// The border as a ring of eight triangles between the outer edge and the hole, so the same fill
+// rule as above makes it exact: a closed line strip through the corner pixels depends on how the
+// rasteriser settles lines that start on a pixel centre, and some leave out a corner. Inner
+// vertices come first so every triangle winds clockwise and survives the default culling.
 void OutlineRectangle(int x, int y, int width, int height) {
   const std::uint32_t c = DrawColor();
-  const int x2 = x + width - 1;
-  const int y2 = y + height - 1;
-  const ScreenVertex v[5] = {{F(x), F(y), c}, {F(x2), F(y), c}, {F(x2), F(y2), c}, {F(x), F(y2), c}, {F(x), F(y), c}};
-  DrawScreenVertices(D3DPT_LINESTRIP, 4, v);
+  const float ox1 = F(x), oy1 = F(y), ox2 = F(x + width), oy2 = F(y + height);
+  const float ix1 = F(x + 1), iy1 = F(y + 1), ix2 = F(x + width - 1), iy2 = F(y + height - 1);
+  const ScreenVertex v[10] = {{ix1, iy1, c}, {ox1, oy1, c}, {ix2, iy1, c}, {ox2, oy1, c}, {ix2, iy2, c},
+                              {ox2, oy2, c}, {ix1, iy2, c}, {ox1, oy2, c}, {ix1, iy1, c}, {ox1, oy1, c}};
+  DrawScreenVertices(D3DPT_TRIANGLESTRIP, 8, v);
 }
 
 }  // namespace
@@ -59,9 +62,8 @@ void DrawLine(int x1, int y1, int x2, int y2) {
 void DrawRectangle(int x, int y, int width, int height, unsigned char filled) {
   if (width <= 0 || height <= 0) return;  // no pixel to cover
   if (!BeginPrimitive()) return;
-  // A border one pixel wide or high is its own filling; a line strip of that shape degenerates
-  // (a 1 x 1 outline would be five identical vertices and cover nothing).
-  if (filled || width == 1 || height == 1) {
+  // A border one or two pixels wide or high leaves no hole: it is its own filling.
+  if (filled || width <= 2 || height <= 2) {
     FillRectangle(x, y, width, height);
   } else {
     OutlineRectangle(x, y, width, height);
