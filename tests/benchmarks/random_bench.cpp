@@ -55,6 +55,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            // With repetitions, only the mean stands for the benchmark.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
             auto rate = run.counters.find("items_per_second");
             if (rate != run.counters.end()) itemsPerSecond[run.run_name.function_name] = rate->second.value;
         }
