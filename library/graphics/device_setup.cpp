@@ -149,6 +149,11 @@ HRESULT CreateGraphicsDevice(HWND window, unsigned width, unsigned height, int d
     return E_FAIL;
   }
   SetStateSink(DeviceStateSink());
+  // The caches outlive devices, and a new device starts from Direct3D's own defaults: give it
+  // every cached state, so what the caches believe is what the device holds from the start.
+  ReapplySamplerStates();
+  ReapplyStageStates();
+  ReapplyRenderStates();
   gd.totalTextureMemory = gd.device->GetAvailableTextureMem();
   gd.device->GetViewport(&gd.viewport);
 
