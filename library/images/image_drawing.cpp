@@ -36,11 +36,14 @@ void DrawQuad(IDirect3DTexture9* texture, const QuadCorners& q, uint32_t tint, B
     if (!device || !texture) return;
     EnsureSceneBegun();
     SetDrawStates(blending);
+    // Corners half a pixel up and left: pixel centres then meet texel centres, so a frame drawn at
+    // its own size shows every texel exactly once; the pixels covered stay left..right-1.
+    const float left = q.left - 0.5f, top = q.top - 0.5f, right = q.right - 0.5f, bottom = q.bottom - 0.5f;
     const ScreenVertex quad[4] = {
-        ScreenVertex(q.left, q.bottom, q.u0, q.v1, tint),
-        ScreenVertex(q.left, q.top, q.u0, q.v0, tint),
-        ScreenVertex(q.right, q.bottom, q.u1, q.v1, tint),
-        ScreenVertex(q.right, q.top, q.u1, q.v0, tint),
+        ScreenVertex(left, bottom, q.u0, q.v1, tint),
+        ScreenVertex(left, top, q.u0, q.v0, tint),
+        ScreenVertex(right, bottom, q.u1, q.v1, tint),
+        ScreenVertex(right, top, q.u1, q.v0, tint),
     };
     device->SetTexture(0, texture);
     DrawScreenVertices(D3DPT_TRIANGLESTRIP, 2, quad);
@@ -90,7 +93,9 @@ void DrawRegion(int32_t image, int32_t x, int32_t y, int32_t sx, int32_t sy, uin
 void Tile(int32_t image, int32_t offsetX, int32_t offsetY, int32_t frame, Blending blending) {
     const int32_t w = GetImageWidth(image), h = GetImageHeight(image);
     if (w <= 0 || h <= 0) return;  // nothing to tile, and no division by zero
-    const int32_t rx = offsetX % w, ry = offsetY % h;
+    // Remainders taken non-negative: a negative offset then shifts the tiling right without
+    // leaving the left or top edge of the screen uncovered.
+    const int32_t rx = ((offsetX % w) + w) % w, ry = ((offsetY % h) + h) % h;
     const int32_t columns = static_cast<int32_t>(std::ceil(static_cast<double>(GetScreenWidth()) / w) + 1);
     const int32_t rows = static_cast<int32_t>(std::ceil(static_cast<double>(GetScreenHeight()) / h) + 1);
     for (int32_t i = 0; i < rows; ++i) {
@@ -152,9 +157,11 @@ void DrawImageWrapped(int32_t image, int32_t x, int32_t y, int32_t dx, int32_t d
         DrawImageRegion(image, x, y, 0, H - dy, uW, udy + 1, frame);
         DrawImageRegion(image, x, y + dy, 0, 0, uW, uH - udy, frame);
     } else {
+        // The corner piece goes first: its extra column and row reach past the picture's edge and
+        // must be covered by the exact pieces drawn after it, as in the one-axis cases.
+        DrawImageRegion(image, x, y, W - dx, H - dy, udx + 1, udy + 1, frame);
         DrawImageRegion(image, x + dx, y, 0, H - dy, uW - udx, udy + 1, frame);
         DrawImageRegion(image, x, y + dy, W - dx, 0, udx + 1, uH - udy, frame);
-        DrawImageRegion(image, x, y, W - dx, H - dy, udx + 1, udy + 1, frame);
         DrawImageRegion(image, x + dx, y + dy, 0, 0, uW - udx, uH - udy, frame);
     }
 }

@@ -18,8 +18,10 @@
 
 class ImageDevice : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitDisplay2D(800, 600, 32, 2, 0); }
-    static void TearDownTestSuite() { ShutdownDevices(); }
+    // One display mode for the whole program: every suite draws on the same device.
+    static void SetUpTestSuite() {
+        if (!D3DDevice()) InitDisplay2D(800, 600, 32, 2, 0);
+    }
 
     void SetUp() override {
         ASSERT_NE(D3DDevice(), nullptr);
