@@ -262,9 +262,9 @@ bool WritePackFile(const std::string& outPath, int version, const PackLayout& la
         return false;
     }
 
-    std::vector<uint8_t> head(pf::kMagic, pf::kMagic + 4);
-    const char* versionText = version == 103 ? pf::kVersion103 : pf::kVersion210;
-    head.insert(head.end(), versionText, versionText + 4);
+    std::vector<uint8_t> head(8);
+    std::memcpy(head.data(), pf::kMagic, 4);
+    std::memcpy(head.data() + 4, version == 103 ? pf::kVersion103 : pf::kVersion210, 4);
     if (version == 103) {
         PutLe32(&head, uint32_t(order.size()));
         for (size_t k = 0; k < order.size(); ++k) PutLe32(&head, uint32_t(recordOffset[order[k]]));
