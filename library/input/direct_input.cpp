@@ -2,6 +2,7 @@
 // mouse and controller records the queries use; nothing else in the library touches DirectInput.
 #include "input/direct_input.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "ardelix/input.h"
