@@ -93,6 +93,16 @@ TEST_F(BufferFiles, SavedPicturesLoadBackIntoBuffers) {
     EXPECT_EQ(ScreenAt(390, 300), 0xFF0000u) << "a missing file changes nothing";
     DeleteImage(plain);
     DeleteImage(canvas);
+
+    // A sheet saved to a file and cut again from the file.
+    const int32_t sheet = LoadPicture(MakeTga(64, 64, [](int x, int y) { return x < 32 && y >= 32 ? 0xFF00FF00u : 0xFF808080u; }));
+    SaveBufferToFile(sheet, "sheet.png");
+    DeleteImage(sheet);
+    const int32_t strip = LoadImageStripFile("sheet.png", 32, 32, 0, 4);
+    ASSERT_NE(strip, 0);
+    EXPECT_EQ(ReadBufferPixel(1, 1, SelectImageFrame(strip, 2)), 0xFF00FF00u);
+    EXPECT_EQ(ReadBufferPixel(1, 1, SelectImageFrame(strip, 3)), 0xFF808080u);
+    DeleteImage(strip);
 }
 
 TEST_F(BufferFiles, NumberedScreenshotsTakeTheFirstFreeNumber) {
