@@ -69,6 +69,27 @@ struct PositionTable {
     }
 };
 
+inline const uint8_t* EntryBytes(uint32_t entry, const uint8_t* data) {
+    return entry == kStartEntry ? kStartString : data + entry;
+}
+
+// Best of a bucket's 8 ways for the bytes at here: the first way with the longest match (up to
+// 18; nothing can beat 18, so the search stops there).
+inline uint32_t FindMatch(const uint8_t* here, const uint32_t* ways, const uint8_t* source, uint32_t* bestWay) {
+    uint32_t best = 0;
+    uint32_t way = 0;
+    for (uint32_t w = 0; w < kWays; ++w) {
+        const uint32_t length = MatchLength(here, EntryBytes(ways[w], source));
+        if (length > best) {
+            best = length;
+            way = w;
+            if (length == kMaxCopy) break;
+        }
+    }
+    *bestWay = way;
+    return best;
+}
+
 void StoreBlock(const uint8_t* source, uint32_t n, uint8_t* destination, uint32_t* writtenLength) {
     destination[0] = kMethodStored;
     destination[1] = destination[2] = destination[3] = 0;
@@ -78,96 +99,97 @@ void StoreBlock(const uint8_t* source, uint32_t n, uint8_t* destination, uint32_
 
 }  // namespace
 
-void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* destination,
-                   uint32_t* writtenLength) {
-    PositionTable table{TableIn(work)};
-    ResetTable(table.entries);
+namespace {
 
-    uint8_t* out = destination;
-    out[0] = out[1] = out[2] = out[3] = 0;
-    out += kHeaderBytes;
-    uint8_t* control = out;
-    out += 2;
+// Encoder state: output, control word under construction and the two literals whose table
+// insertion waits until their bucket's three bytes are known to the decoder too.
+struct Encoder {
+    PositionTable table;
+    const uint8_t* source;
+    uint8_t* out;
     uint32_t bits = 0xFFFF0000u;
-    constexpr uint32_t kNone = 0xFFFFFFFFu;
     uint32_t pending1 = kNone;
     uint32_t pending2 = kNone;
-    uint32_t p = 0;
-    // Positions up to lastMatchable have 18 bytes ahead and may start a copy; groups of 16 items
-    // are taken only while 16 maximal copies (288 bytes) still fit in the input.
-    const uint32_t lastMatchable = n >= kMaxCopy ? n - kMaxCopy : 0;
-    const bool anyMatchable = n >= kMaxCopy;
-    const uint32_t groupLimit = kGroupItems * kMaxCopy;
 
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    // One item at p, which has at least 18 bytes after it; returns the bytes consumed.
+    uint32_t Item(uint32_t p) {
+        const uint8_t* here = source + p;
+        const uint32_t bucket = BucketOf(here);
+        uint32_t way = 0;
+        const uint32_t best = FindMatch(here, table.entries + bucket * kWays, source, &way);
+        if (best < kMinCopy) {
+            *out++ = *here;
+            bits &= 0xFFFEFFFFu;
+            if (pending2 != kNone) table.Insert(pending2, p - 2);
+            pending2 = pending1;
+            pending1 = bucket;
+            bits >>= 1;
+            return 1;
+        }
+        const uint32_t slot = bucket * kWays + way;
+        out[0] = uint8_t(((slot & 0xF00u) >> 4) | (best - kMinCopy));
+        out[1] = uint8_t(slot & 0xFFu);
+        out += 2;
+        if (pending1 != kNone) {
+            if (pending2 != kNone) {
+                table.Insert(pending2, p - 2);
+                pending2 = kNone;
+            }
+            table.Insert(pending1, p - 1);
+            pending1 = kNone;
+        }
+        table.Insert(bucket, p);
+        bits >>= 1;
+        return best;
+    }
+};
+
+}  // namespace
+
+void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* destination,
+                   uint32_t* writtenLength) {
+    Encoder e{PositionTable{TableIn(work)}, source, destination};
+    ResetTable(e.table.entries);
+    e.out[0] = e.out[1] = e.out[2] = e.out[3] = 0;
+    e.out += kHeaderBytes;
+    uint8_t* control = e.out;
+    e.out += 2;
+    uint32_t p = 0;
+    // Groups of 16 items are taken while 16 maximal copies (288 bytes) still fit in the input;
+    // near the end single items, and within the last 18 bytes only literals.
+    const uint32_t groupLimit = kGroupItems * kMaxCopy;
     for (;;) {
-        if (uint32_t(out - destination) > n) {
+        if (uint32_t(e.out - destination) > n) {
             StoreBlock(source, n, destination, writtenLength);
             return;
         }
-        uint32_t items = (n - p >= groupLimit) ? kGroupItems : 1;
-        if (items == 1 && p == n) break;
-        do {
-            if (!anyMatchable || p > lastMatchable) {
-                // Too close to the end for a copy: the table no longer matters.
-                *out++ = source[p++];
-                bits &= 0xFFFEFFFFu;
-            } else {
-                const uint8_t* here = source + p;
-                const uint32_t bucket = BucketOf(here);
-                const uint32_t* ways = table.entries + bucket * kWays;
-                uint32_t best = 0;
-                uint32_t bestWay = 0;
-                for (uint32_t way = 0; way < kWays; ++way) {
-                    const uint32_t entry = ways[way];
-                    const uint8_t* candidate = entry == kStartEntry ? kStartString : source + entry;
-                    const uint32_t length = MatchLength(here, candidate);
-                    if (length > best) {
-                        best = length;
-                        bestWay = way;
-                        if (length == kMaxCopy) break;
-                    }
-                }
-                if (best < kMinCopy) {
-                    *out++ = *here;
-                    bits &= 0xFFFEFFFFu;
-                    if (pending2 != kNone) table.Insert(pending2, p - 2);
-                    pending2 = pending1;
-                    pending1 = bucket;
-                    p += 1;
-                } else {
-                    const uint32_t slot = bucket * kWays + bestWay;
-                    out[0] = uint8_t(((slot & 0xF00u) >> 4) | (best - kMinCopy));
-                    out[1] = uint8_t(slot & 0xFFu);
-                    out += 2;
-                    if (pending1 != kNone) {
-                        if (pending2 != kNone) {
-                            table.Insert(pending2, p - 2);
-                            pending2 = kNone;
-                        }
-                        table.Insert(pending1, p - 1);
-                        pending1 = kNone;
-                    }
-                    table.Insert(bucket, p);
-                    p += best;
-                }
-            }
-            bits >>= 1;
-        } while (--items != 0);
-
-        if ((bits & 0xFFFF0000u) == 0) {
-            control[0] = uint8_t(bits);
-            control[1] = uint8_t(bits >> 8);
-            control = out;
-            out += 2;
-            bits = 0xFFFF0000u;
+        if (n - p >= groupLimit) {
+            for (uint32_t item = 0; item < kGroupItems; ++item) p += e.Item(p);
+        } else if (p == n) {
+            break;
+        } else if (n - p >= kMaxCopy) {
+            p += e.Item(p);
+        } else {
+            *e.out++ = source[p++];
+            e.bits = (e.bits & 0xFFFEFFFFu) >> 1;
+        }
+        if ((e.bits & 0xFFFF0000u) == 0) {
+            control[0] = uint8_t(e.bits);
+            control[1] = uint8_t(e.bits >> 8);
+            control = e.out;
+            e.out += 2;
+            e.bits = 0xFFFF0000u;
         }
     }
 
+    uint32_t bits = e.bits;
     while (bits & 0xFFFF0000u) bits >>= 1;
     control[0] = uint8_t(bits);
     control[1] = uint8_t(bits >> 8);
-    if (control + 2 == out) out -= 2;
-    *writtenLength = uint32_t(out - destination);
+    if (control + 2 == e.out) e.out -= 2;
+    *writtenLength = uint32_t(e.out - destination);
 }
 
 namespace {
