@@ -6,3 +6,5 @@ ardelix_windows_sources(
   window.cpp
   winmain.cpp
 )
+# Debug log and special folders.
+ardelix_windows_sources(debug_log.cpp special_folders.cpp)
