@@ -79,10 +79,10 @@ void UnmountPack();
 // 0 when nothing is mounted, the entry is missing, or its bytes are damaged.
 int32_t LoadImageFromPack(const EngineString& name);
 int32_t LoadImageFromPackEntry(int32_t index);
-int32_t LoadImageStripFromPack(const EngineString& name, int32_t frameWidth, int32_t frameHeight,
-                               int32_t firstFrame, int32_t frameCount);
-int32_t LoadImageStripFromPackEntry(int32_t index, int32_t frameWidth, int32_t frameHeight,
-                                    int32_t firstFrame, int32_t frameCount);
+int32_t LoadImageStripFromPack(const EngineString& name, uint32_t frameWidth, uint32_t frameHeight,
+                               int32_t firstFrame, uint32_t frameCount);
+int32_t LoadImageStripFromPackEntry(int32_t index, uint32_t frameWidth, uint32_t frameHeight,
+                                    int32_t firstFrame, uint32_t frameCount);
 // The entry is text "Face height", e.g. "Arial 14"; the font is neither bold, italic nor underlined.
 int32_t LoadFontFromPack(const EngineString& name);
 int32_t LoadFontFromPackEntry(int32_t index);
