@@ -13,15 +13,15 @@ bool RowComplete(const BoardRow& row) {
     return true;
 }
 
-// Blacks first, then whites, in the four slots around the score cell; counts beyond four slots
-// (a row scored more than once) are not drawn outside the cell.
+// Blacks first, then whites, in the four slots around the score cell (a row's counts add up to
+// at most four: it is scored once).
 void DrawScorePegs(const ScreenSize& screen, const BoardRow& row, int32_t gridRow) {
     int32_t slot = 0;
-    for (int32_t i = 0; i < row.blacks && slot < PEGS_PER_ROW; ++i, ++slot) {
+    for (int32_t i = 0; i < row.blacks; ++i, ++slot) {
         const ScreenPoint p = ScorePegSlot(screen, gridRow, slot);
         DrawImageFrame(gameAssets.smallPegs, p.x, p.y, BLACK_SCORE_FRAME);
     }
-    for (int32_t i = 0; i < row.whites && slot < PEGS_PER_ROW; ++i, ++slot) {
+    for (int32_t i = 0; i < row.whites; ++i, ++slot) {
         const ScreenPoint p = ScorePegSlot(screen, gridRow, slot);
         DrawImageFrame(gameAssets.smallPegs, p.x, p.y, WHITE_SCORE_FRAME);
     }
