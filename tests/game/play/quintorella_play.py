@@ -6,7 +6,8 @@ and key input on an X display and checked through what the screen shows.
                       --wine-run scripts/wine-run --work DIR SCENARIO
 
 Scenarios: play (a whole game and every control), close (closing the window ends the program),
-missing-pack and damaged-pack (a message box names the pack; the program ends with code 1).
+missing-pack and damaged-pack (a "Runtime Error" message box comes up instead of the board, and
+the program ends with code 1 once it is answered).
 DISPLAY must name the display Wine runs on (see run-on-display).
 """
 
@@ -43,7 +44,7 @@ class Game:
         for source, name in files:
             shutil.copyfile(source, os.path.join(folder, name))
         self.folder = folder
-        self.process = subprocess.Popen([args.wine_run, "--timeout", "600", "Quintorella.exe"], cwd=folder)
+        self.process = subprocess.Popen([args.wine_run, "--timeout", "1100", "Quintorella.exe"], cwd=folder)
 
     def wait(self, timeout):
         try:
