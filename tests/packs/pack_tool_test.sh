@@ -1,9 +1,17 @@
 #!/bin/sh
 # ardelix-pack end to end: create/list/verify/extract round trips for both pack versions and every
 # method, the refusals (long 1.03 names, gzip in 1.03, entry names that climb out of the target
-# folder) and verify naming a damaged entry. Usage: pack_tool_test.sh WORKDIR COMMAND...
+# folder) and verify naming a damaged entry. Usage: pack_tool_test.sh [--quick] WORKDIR COMMAND...
 # where COMMAND... runs the tool (a Windows build passes the Wine runner followed by the .exe).
+# --quick (for the Windows build, where every run starts Wine) keeps one round trip, extraction's
+# refusals and verify's report, which touch the platform's paths and files; the native run covers
+# the rest.
 set -u
+quick=0
+if [ "$1" = "--quick" ]; then
+    quick=1
+    shift
+fi
 work=$1
 shift
 tool="$*"
@@ -39,7 +47,11 @@ head -c 20000 /dev/urandom >src/GFX/noise.bin
 printf 'Arial 14' >src/GFX/deep/font.txt
 
 # Round trips.
-for spec in "2.10 auto" "2.10 raw" "2.10 lz" "2.10 gzip" "1.03 auto" "1.03 raw" "1.03 lz"; do
+specs="2.10 auto|2.10 raw|2.10 lz|2.10 gzip|1.03 auto|1.03 raw|1.03 lz"
+[ "$quick" = 1 ] && specs="2.10 auto"
+IFS='|'
+for spec in $specs; do
+    IFS=' '
     set -- $spec
     pack="p-$1-$2.qdf"
     run 0 create --version "$1" --method "$2" "$pack" src
@@ -58,10 +70,12 @@ for spec in "2.10 auto" "2.10 raw" "2.10 lz" "2.10 gzip" "1.03 auto" "1.03 raw" 
         done
     fi
 done
-run 0 list p-2.10-lz.qdf
-expect_in out.txt "notes.txt	[0-9]*	[0-9]*	lz"
+IFS=' '
+if [ "$quick" = 0 ]; then
 run 0 list p-2.10-auto.qdf
 expect_in out.txt "noise.bin	20000	20000	raw"
+run 0 list p-2.10-lz.qdf
+expect_in out.txt "notes.txt	[0-9]*	[0-9]*	lz"
 
 # Contents at the top of the pack with DIR/.
 run 0 create top.qdf src/.
@@ -82,6 +96,7 @@ run 2 create --version 3.00 z.qdf src
 run 1 create missing.qdf no-such-file
 expect_in err.txt "cannot find 'no-such-file'"
 run 2 create only-output.qdf
+fi
 
 # Extraction refuses names that climb out of the target folder: a 1.03 entry renamed "..\..\x".
 echo payload >abcdefg
@@ -111,6 +126,7 @@ expect_in err.txt "entry 1 'b.txt' is damaged"
 cmp -s a.txt y/a.txt || fail "the undamaged entry was not extracted"
 
 # Bad input in general.
+[ "$quick" = 1 ] && { [ "$failures" -eq 0 ] && echo "pack tool: quick checks passed"; exit $((failures != 0)); }
 run 1 list no-such.qdf
 expect_in err.txt "cannot read pack 'no-such.qdf'"
 run 1 verify abcdefg
