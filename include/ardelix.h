@@ -7,4 +7,8 @@
 #include "ardelix/images.h"
 #include "ardelix/fonts.h"
 #include "ardelix/input.h"
+#include "ardelix/time.h"
 #include "ardelix/strings.h"
+#include "ardelix/packs.h"
+#include "ardelix/files.h"
+#include "ardelix/shell_services.h"
