@@ -47,12 +47,12 @@ head -c 20000 /dev/urandom >src/GFX/noise.bin
 printf 'Arial 14' >src/GFX/deep/font.txt
 
 # Round trips.
-specs="2.10 auto|2.10 raw|2.10 lz|2.10 gzip|1.03 auto|1.03 raw|1.03 lz"
-[ "$quick" = 1 ] && specs="2.10 auto"
+combos="2.10 auto|2.10 raw|2.10 lz|2.10 gzip|1.03 auto|1.03 raw|1.03 lz"
+[ "$quick" = 1 ] && combos="2.10 auto"
 IFS='|'
-for spec in $specs; do
+for combo in $combos; do
     IFS=' '
-    set -- $spec
+    set -- $combo
     pack="p-$1-$2.qdf"
     run 0 create --version "$1" --method "$2" "$pack" src
     run 0 list "$pack"
