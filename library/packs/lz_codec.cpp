@@ -1,10 +1,17 @@
 // The LZ block codec of pack entries: a hashed LZ77 coder whose copies name a slot of a 4096-entry
 // position table instead of a distance, so encoder and decoder must update their tables in exactly
-// the same order. Blocks must stay byte-identical to existing packs; speed comes from word-wide
-// match tests and from unchecked 16-item groups whenever both buffers have room for a whole group.
+// the same order. Blocks must stay byte-identical to existing packs; speed comes from tagged table
+// entries that let the encoder reject most ways without reading the data, literal runs and copies
+// moved in 8- and 16-byte chunks, table work for literals batched at the next copy, and unchecked
+// 16-item groups whenever both buffers have room for a whole group.
 #include "ardelix/packs.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -15,13 +22,21 @@ constexpr uint32_t kMaxCopy = 18;
 constexpr uint32_t kMinCopy = 3;
 constexpr uint32_t kGroupItems = 16;
 constexpr uint32_t kMethodStored = 1;
-// Table value standing for the start string; real entries are offsets into the data.
+// Decoder table value standing for the start string; real entries are offsets into the data.
 constexpr uint32_t kStartEntry = 0xFFFFFFFFu;
 
 // Every table entry refers to this string until overwritten, so a copy can reproduce it before any
 // data was seen. Padded so that word-wide reads of 18 bytes stay inside the array.
 alignas(16) const uint8_t kStartString[32] = {'1', '2', '3', '4', '5', '6', '7', '8', '9',
                                               '0', '1', '2', '3', '4', '5', '6', '7', '8'};
+
+#if defined(__GNUC__)
+#define ARDELIX_LIKELY(x) __builtin_expect(!!(x), 1)
+#define ARDELIX_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#define ARDELIX_LIKELY(x) (x)
+#define ARDELIX_UNLIKELY(x) (x)
+#endif
 
 uint32_t* TableIn(void* work) {
     uintptr_t address = (reinterpret_cast<uintptr_t>(work) + 3u) & ~uintptr_t(3);
@@ -47,17 +62,6 @@ inline uint16_t Load16(const uint8_t* p) {
     return v;
 }
 
-// Number of equal leading bytes of a and b, at most 18; both must be readable for 18 bytes.
-inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b) {
-    uint64_t x = Load64(a) ^ Load64(b);
-    if (x != 0) return uint32_t(__builtin_ctzll(x)) >> 3;
-    x = Load64(a + 8) ^ Load64(b + 8);
-    if (x != 0) return 8 + (uint32_t(__builtin_ctzll(x)) >> 3);
-    uint32_t y = Load16(a + 16) ^ Load16(b + 16);
-    if (y != 0) return 16 + (uint32_t(__builtin_ctz(y)) >> 3);
-    return kMaxCopy;
-}
-
 // The position table with its shared insertion cycle.
 struct PositionTable {
     uint32_t* entries;
@@ -73,23 +77,6 @@ inline const uint8_t* EntryBytes(uint32_t entry, const uint8_t* data) {
     return entry == kStartEntry ? kStartString : data + entry;
 }
 
-// Best of a bucket's 8 ways for the bytes at here: the first way with the longest match (up to
-// 18; nothing can beat 18, so the search stops there).
-inline uint32_t FindMatch(const uint8_t* here, const uint32_t* ways, const uint8_t* source, uint32_t* bestWay) {
-    uint32_t best = 0;
-    uint32_t way = 0;
-    for (uint32_t w = 0; w < kWays; ++w) {
-        const uint32_t length = MatchLength(here, EntryBytes(ways[w], source));
-        if (length > best) {
-            best = length;
-            way = w;
-            if (length == kMaxCopy) break;
-        }
-    }
-    *bestWay = way;
-    return best;
-}
-
 void StoreBlock(const uint8_t* source, uint32_t n, uint8_t* destination, uint32_t* writtenLength) {
     destination[0] = kMethodStored;
     destination[1] = destination[2] = destination[3] = 0;
@@ -97,51 +84,148 @@ void StoreBlock(const uint8_t* source, uint32_t n, uint8_t* destination, uint32_
     *writtenLength = n + kHeaderBytes;
 }
 
-}  // namespace
+// ---- Compression ------------------------------------------------------------------------------
 
-namespace {
+// The encoder's table entries carry a tag beside the position: a few hash bits of the three bytes
+// at that position that the bucket index does not already fix. A way whose tag differs cannot
+// start with the same three bytes, so most ways are rejected from the table word alone, without
+// touching the data they point to. Positions take the low bits and the tag whatever the block size
+// leaves above them (8 bits up to 16 MiB, none for blocks of 2 GiB or more, where every way is
+// compared). The all-ones position stands for the start string.
+struct TagLayout {
+    uint32_t positionMask;  // low bits holding the position
+    uint32_t startEntry;    // table value for the start string
+
+    explicit TagLayout(uint32_t n) {
+        const uint32_t free = n == 0 ? 32u : uint32_t(__builtin_clz(n));
+        // Positions stay below n, so below positionMask as well.
+        positionMask = 0xFFFFFFFFu >> (free < 8 ? free : 8u);
+        startEntry = TagOf(kStartString, nullptr) | positionMask;
+    }
+
+    // Tag bits of the three bytes at p in their place above the position; *bucket gets the bucket.
+    uint32_t TagOf(const uint8_t* p, uint32_t* bucket) const {
+        const uint32_t v = (uint32_t(p[0]) << 8) ^ (uint32_t(p[1]) << 4) ^ p[2];
+        const uint32_t product = v * 40543u;
+        if (bucket != nullptr) *bucket = (product >> 4) & 0x1FFu;
+        // The bucket uses product bits 4 to 12; v loses p[1], which the XOR puts back.
+        const uint32_t tag = ((product >> 13) ^ p[1]) & 0xFFu;
+        return (tag << 24) & ~positionMask;
+    }
+
+    // Bit w set when way w of the bucket has the tag, i.e. no tag bit differs.
+    uint32_t MatchingWays(const uint32_t* ways, uint32_t tag) const {
+#if defined(__SSE2__)
+        // All 8 ways in two vector compares instead of 8 scalar ones with their bit shuffling.
+        const __m128i tags = _mm_set1_epi32(int(tag));
+        const __m128i tagBits = _mm_set1_epi32(int(~positionMask));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways + 4));
+        const __m128i lowSame = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(low, tags), tagBits), zero);
+        const __m128i highSame = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(high, tags), tagBits), zero);
+        return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(lowSame))) |
+               (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(highSame))) << 4);
+#else
+        uint32_t same = 0;
+        for (uint32_t w = 0; w < kWays; ++w) same |= uint32_t((ways[w] ^ tag) <= positionMask) << w;
+        return same;
+#endif
+    }
+
+    const uint8_t* BytesOf(uint32_t entry, const uint8_t* data) const {
+        const uint32_t position = entry & positionMask;
+        return position == positionMask ? kStartString : data + position;
+    }
+};
+
+// Length of the match whose first 8 bytes differ by `head` (the XOR of both words), at most 18;
+// a and b must be readable for 18 bytes.
+inline uint32_t MatchLength(uint64_t head, const uint8_t* a, const uint8_t* b) {
+    if (head != 0) return uint32_t(__builtin_ctzll(head)) >> 3;
+    const uint64_t x = Load64(a + 8) ^ Load64(b + 8);
+    if (x != 0) return 8 + (uint32_t(__builtin_ctzll(x)) >> 3);
+    const uint32_t y = Load16(a + 16) ^ Load16(b + 16);
+    if (y != 0) return 16 + (uint32_t(__builtin_ctz(y)) >> 3);
+    return kMaxCopy;
+}
 
 // Encoder state: output, control word under construction and the two literals whose table
-// insertion waits until their bucket's three bytes are known to the decoder too.
+// insertion waits until their bucket's three bytes are known to the decoder too. A waiting literal
+// is kept as its tag with its bucket in the low bits (tags lie above bit 23, buckets below bit 9).
 struct Encoder {
-    PositionTable table;
+    TagLayout layout;
+    uint32_t* entries;
     const uint8_t* source;
     uint8_t* out;
+    uint32_t cycle = 0;
     uint32_t bits = 0xFFFF0000u;
     uint32_t pending1 = kNone;
     uint32_t pending2 = kNone;
 
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr uint32_t kBucketBits = 0x1FFu;
+
+    void Insert(uint32_t bucket, uint32_t entry) {
+        entries[bucket * kWays + cycle] = entry;
+        cycle = (cycle + 1) & (kWays - 1);
+    }
+
+    void InsertPending(uint32_t pending, uint32_t position) {
+        Insert(pending & kBucketBits, (pending & ~kBucketBits) | position);
+    }
 
     // One item at p, which has at least 18 bytes after it; returns the bytes consumed.
     uint32_t Item(uint32_t p) {
         const uint8_t* here = source + p;
-        const uint32_t bucket = BucketOf(here);
+        uint32_t bucket;
+        const uint32_t tag = layout.TagOf(here, &bucket);
+        const uint32_t* ways = entries + bucket * kWays;
+
+        // Ways whose tag matches; the others cannot reach the 3 bytes of a copy.
+        uint32_t candidates = layout.MatchingWays(ways, tag);
+
+        // The first way with the greatest length wins (ties keep the earlier way); nothing can
+        // beat 18, so the search stops there. Ways below 3 bytes are never chosen.
+        uint32_t best = 0;
         uint32_t way = 0;
-        const uint32_t best = FindMatch(here, table.entries + bucket * kWays, source, &way);
+        if (candidates != 0) {
+            const uint64_t word = Load64(here);
+            do {
+                const uint32_t w = uint32_t(__builtin_ctz(candidates));
+                candidates &= candidates - 1;
+                const uint8_t* there = layout.BytesOf(ways[w], source);
+                const uint32_t length = MatchLength(Load64(there) ^ word, here, there);
+                if (length > best) {
+                    best = length;
+                    way = w;
+                }
+            } while (candidates != 0 && best < kMaxCopy);
+        }
+
         if (best < kMinCopy) {
             *out++ = *here;
-            bits &= 0xFFFEFFFFu;
-            if (pending2 != kNone) table.Insert(pending2, p - 2);
+            bits = (bits & 0xFFFEFFFFu) >> 1;
+            if (pending2 != kNone) InsertPending(pending2, p - 2);
             pending2 = pending1;
-            pending1 = bucket;
-            bits >>= 1;
+            pending1 = tag | bucket;
             return 1;
         }
+
         const uint32_t slot = bucket * kWays + way;
         out[0] = uint8_t(((slot & 0xF00u) >> 4) | (best - kMinCopy));
         out[1] = uint8_t(slot & 0xFFu);
         out += 2;
+        bits >>= 1;
         if (pending1 != kNone) {
             if (pending2 != kNone) {
-                table.Insert(pending2, p - 2);
+                InsertPending(pending2, p - 2);
                 pending2 = kNone;
             }
-            table.Insert(pending1, p - 1);
+            InsertPending(pending1, p - 1);
             pending1 = kNone;
         }
-        table.Insert(bucket, p);
-        bits >>= 1;
+        Insert(bucket, tag | p);
         return best;
     }
 };
@@ -150,8 +234,8 @@ struct Encoder {
 
 void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* destination,
                    uint32_t* writtenLength) {
-    Encoder e{PositionTable{TableIn(work)}, source, destination};
-    ResetTable(e.table.entries);
+    Encoder e{TagLayout(n), TableIn(work), source, destination};
+    std::fill(e.entries, e.entries + kTableEntries, e.layout.startEntry);
     e.out[0] = e.out[1] = e.out[2] = e.out[3] = 0;
     e.out += kHeaderBytes;
     uint8_t* control = e.out;
@@ -165,7 +249,7 @@ void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* desti
             StoreBlock(source, n, destination, writtenLength);
             return;
         }
-        if (n - p >= groupLimit) {
+        if (ARDELIX_LIKELY(n - p >= groupLimit)) {
             for (uint32_t item = 0; item < kGroupItems; ++item) p += e.Item(p);
         } else if (p == n) {
             break;
@@ -192,62 +276,105 @@ void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* desti
     *writtenLength = uint32_t(e.out - destination);
 }
 
+// ---- Decompression ----------------------------------------------------------------------------
+
 namespace {
 
-// Decoder state shared by the checked and unchecked item paths.
+// Output room that lets a whole group run without checks: 16 maximal copies, plus the bytes that
+// the chunked moves below may write past an item's end (at most 16 for a literal run, 6 for a
+// copy; they are overwritten by the items that follow or lie beyond the decoded data, always
+// inside the destination).
+constexpr uint32_t kCopySlack = 16;
+constexpr uint32_t kGroupOutput = kGroupItems * kMaxCopy + kCopySlack;
+// Input that lets a whole group run without checks: a control word's items take at most 32 bytes,
+// and a literal run is moved with one 16-byte copy that may read up to 15 bytes past it.
+constexpr uint32_t kGroupInput = 2 * kGroupItems + 16;
+
+// Decoder state shared by the checked and unchecked paths. Literals are written without any table
+// work; their positions are inserted in a batch at the next copy, which is the first moment the
+// table is read again. The order of insertions is the encoder's: literals whose three hashed bytes
+// are all literals come before the copy's table read, the last one or two (which hash bytes of the
+// copy) after the copy, then the copy's own start.
 struct Decoder {
     PositionTable table;
     uint8_t* out;
     uint32_t capacity;
     uint32_t produced = 0;
-    uint32_t literalRun = 0;
+    uint32_t unindexed = 0;  // first literal position not yet in the table
 
-    void AfterLiteral() {
-        if (++literalRun == 3) {
-            const uint32_t at = produced - 3;
-            table.Insert(BucketOf(out + at), at);
-            literalRun = 2;
-        }
+    void IndexLiterals(uint32_t upTo) {
+        for (; unindexed < upTo; ++unindexed) table.Insert(BucketOf(out + unindexed), unindexed);
     }
 
-    // Bookkeeping after a copy that started at `start`; mirrors the encoder's delayed insertions.
-    void AfterCopy(uint32_t start, uint32_t slot) {
-        if (literalRun != 0) {
-            const uint32_t at = start - literalRun;
-            table.Insert(BucketOf(out + at), at);
-            if (literalRun == 2) table.Insert(BucketOf(out + at + 1), at + 1);
-            literalRun = 0;
+    // One group of 16 items with both buffers checked for room beforehand; returns the input
+    // position after the group. Works on local copies of the state so that byte stores cannot be
+    // taken to change it.
+    const uint8_t* FastGroup(const uint8_t* in, uint32_t control) {
+        uint32_t* const entries = table.entries;
+        uint32_t cycle = table.cycle;
+        uint32_t next = unindexed;
+        uint8_t* const base = out;
+        uint8_t* to = base + produced;
+        for (;;) {
+            // A run of literals, possibly empty: one 16-byte move covers any run inside a group,
+            // and is cheaper than branching on the run's length.
+            const uint32_t run = uint32_t(__builtin_ctz(control));
+            std::memcpy(to, in, 16);
+            to += run;
+            in += run;
+            control >>= run;
+            if (control == 1) break;
+
+            const uint32_t slot = ((uint32_t(in[0]) & 0xF0u) << 4) | in[1];
+            const uint32_t length = (in[0] & 0x0Fu) + kMinCopy;
+            in += 2;
+            const uint32_t start = uint32_t(to - base);
+            // Literals whose three bytes are all literals, before the table is read.
+            while (ARDELIX_UNLIKELY(next + 2 < start)) {
+                entries[BucketOf(base + next) * kWays + cycle] = next;
+                cycle = (cycle + 1) & (kWays - 1);
+                ++next;
+            }
+            // Three 8-byte moves cover any length; each reads only bytes written before it when
+            // the source is at least 8 bytes back. Closer sources repeat a short pattern and go
+            // byte by byte, as the format defines.
+            const uint32_t entry = entries[slot];
+            const uint8_t* from = entry == kStartEntry ? kStartString : base + entry;
+            if (ARDELIX_LIKELY(entry == kStartEntry || start - entry >= 8)) {
+                std::memcpy(to, from, 8);
+                std::memcpy(to + 8, from + 8, 8);
+                std::memcpy(to + 16, from + 16, 8);
+            } else {
+                for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
+            }
+            // The last one or two literals, which hash bytes of the copy.
+            for (; next < start; ++next) {
+                entries[BucketOf(base + next) * kWays + cycle] = next;
+                cycle = (cycle + 1) & (kWays - 1);
+            }
+            entries[(slot >> 3) * kWays + cycle] = start;
+            cycle = (cycle + 1) & (kWays - 1);
+            next = start + length;
+            to += length;
+            control >>= 1;
         }
-        table.Insert(slot >> 3, start);
+        table.cycle = cycle;
+        unindexed = next;
+        produced = uint32_t(to - base);
+        return in;
     }
 
-    // Copy with room for 18 bytes at the output guaranteed by the caller.
-    void CopyUnchecked(uint32_t slot, uint32_t length) {
-        const uint32_t entry = table.entries[slot];
-        uint8_t* to = out + produced;
-        if (entry == kStartEntry || produced - entry >= kMaxCopy) {
-            const uint8_t* from = entry == kStartEntry ? kStartString : out + entry;
-            std::memcpy(to, from, 16);
-            to[16] = from[16];
-            to[17] = from[17];
-        } else {
-            const uint8_t* from = out + entry;
-            for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
-        }
-        const uint32_t start = produced;
-        produced += length;
-        AfterCopy(start, slot);
-    }
-
+    // A copy near the end of either buffer: checked, and moved byte by byte.
     bool CopyChecked(uint32_t slot, uint32_t length) {
         if (capacity - produced < length) return false;
-        const uint32_t entry = table.entries[slot];
-        const uint8_t* from = entry == kStartEntry ? kStartString : out + entry;
-        uint8_t* to = out + produced;
-        for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
         const uint32_t start = produced;
+        if (start >= 2) IndexLiterals(start - 2);
+        const uint8_t* from = EntryBytes(table.entries[slot], out);
+        for (uint32_t i = 0; i < length; ++i) out[start + i] = from[i];
         produced += length;
-        AfterCopy(start, slot);
+        IndexLiterals(start);
+        table.Insert(slot >> 3, start);
+        unindexed = produced;
         return true;
     }
 };
@@ -270,7 +397,6 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
     ResetTable(d.table.entries);
     const uint8_t* in = block + kHeaderBytes;
     const uint8_t* const end = block + blockLength;
-    constexpr uint32_t kGroupOutput = kGroupItems * kMaxCopy;
     uint32_t control = 1;
 
     while (in != end) {
@@ -279,24 +405,14 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
             control = 0x10000u | in[0] | (uint32_t(in[1]) << 8);
             in += 2;
             if (in == end) return false;  // a control word with no item after it
-        }
-        if (end - in >= 32 && destinationCapacity - d.produced >= kGroupOutput) {
-            // A whole group (its control word was just read): at most 32 input bytes and 288
-            // output bytes, both known to fit.
-            for (uint32_t item = 0; item < kGroupItems; ++item) {
-                if (control & 1u) {
-                    const uint32_t slot = ((uint32_t(in[0]) & 0xF0u) << 4) | in[1];
-                    const uint32_t length = (in[0] & 0x0Fu) + kMinCopy;
-                    in += 2;
-                    d.CopyUnchecked(slot, length);
-                } else {
-                    d.out[d.produced++] = *in++;
-                    d.AfterLiteral();
-                }
-                control >>= 1;
+            if (ARDELIX_LIKELY(end - in >= kGroupInput && destinationCapacity - d.produced >= kGroupOutput)) {
+                in = d.FastGroup(in, control);
+                control = 1;
+                continue;
             }
-            continue;
         }
+        // Near the end of either buffer every item is checked. Groups are still taken whole
+        // while 32 bytes of block remain, single items after that.
         const uint32_t items = (end - in >= 32) ? kGroupItems : 1;
         for (uint32_t item = 0; item < items; ++item) {
             if (control & 1u) {
@@ -308,7 +424,6 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
             } else {
                 if (d.produced == destinationCapacity) return false;
                 d.out[d.produced++] = *in++;
-                d.AfterLiteral();
             }
             control >>= 1;
         }
