@@ -63,6 +63,11 @@ ardelix_session_begin() {
   else
     if ! ardelix_start_xvfb; then flock -u 8; return 1; fi
     pid=$ARDELIX_XVFB_PID disp=$ARDELIX_XVFB_DISPLAY count=1
+    # The first program of a wineserver starts Wine's service processes, which inherit its standard
+    # output and error and keep them open for as long as the server lives: a caller reading the
+    # program's output (CTest, a pipe) would wait on them. A throw-away program starts them with
+    # nothing to inherit, while the lock keeps other callers from going first.
+    DISPLAY=$disp timeout 120 "$WINE64" cmd /c exit 0 </dev/null >/dev/null 2>&1
   fi
   echo "$pid $disp $count" > "$ARDELIX_SESSION_FILE"
   flock -u 8
