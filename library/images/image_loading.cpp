@@ -55,8 +55,13 @@ int32_t StoreLoadedPicture(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& inf
 }
 
 // Cuts frameCount cells of fw x fh from the sheet, left to right then top to bottom from cell 0.
+// Takes over the sheet and releases it; a frame wider than the sheet gives 0.
 int32_t CutStrip(IDirect3DTexture9* sheet, const D3DXIMAGE_INFO& info, uint32_t fw, uint32_t fh, int32_t first,
                  uint32_t frameCount) {
+    if (fw > info.Width) {  // not one whole frame per row
+        sheet->Release();
+        return 0;
+    }
     IDirect3DSurface9* sheetSurface = TextureSurface(sheet);
     uint32_t sheetWidth, sheetHeight;
     TextureLevelSize(sheet, &sheetWidth, &sheetHeight);
@@ -142,10 +147,6 @@ int32_t LoadImageStripFile(const EngineString& path, uint32_t frameWidth, uint32
                                             D3DX_FILTER_NONE, 0, &info, nullptr, &sheet))) {
         return 0;
     }
-    if (frameWidth > info.Width) {  // not one whole frame per row
-        sheet->Release();
-        return 0;
-    }
     return CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount);
 }
 
@@ -157,10 +158,6 @@ int32_t LoadImageStripMemory(const void* data, uint32_t size, uint32_t frameWidt
     if (FAILED(D3DXCreateTextureFromFileInMemoryEx(D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0,
                                                    ImageTextureFormat(), D3DPOOL_MANAGED, D3DX_FILTER_NONE,
                                                    D3DX_FILTER_NONE, 0, &info, nullptr, &sheet))) {
-        return 0;
-    }
-    if (frameWidth > info.Width) {
-        sheet->Release();
         return 0;
     }
     return CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount);

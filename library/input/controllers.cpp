@@ -30,6 +30,12 @@ float AxisDirection(int32_t axis) {
     return static_cast<float>((static_cast<int64_t>(axis) - 32767) / 32767);
 }
 
+// One axis of an open controller through the given conversion; 0.0 when no controller is there.
+float ReadAxis(int32_t index, int32_t JoystickState::*axis, float (*convert)(int32_t)) {
+    const ControllerSlot* slot = FindOpenController(controllerTable, index);
+    return slot ? convert(slot->state.*axis) : 0.0f;
+}
+
 }  // namespace
 
 ControllerTable& Controllers() { return controllerTable; }
@@ -84,35 +90,17 @@ int32_t GetControllerButton(int32_t index) {
     return 0;
 }
 
-float GetControllerAxisX(int32_t index) {
-    const ControllerSlot* slot = FindOpenController(controllerTable, index);
-    return slot ? AxisPosition(slot->state.axisX) : 0.0f;
-}
+float GetControllerAxisX(int32_t index) { return ReadAxis(index, &JoystickState::axisX, AxisPosition); }
 
-float GetControllerAxisY(int32_t index) {
-    const ControllerSlot* slot = FindOpenController(controllerTable, index);
-    return slot ? AxisPosition(slot->state.axisY) : 0.0f;
-}
+float GetControllerAxisY(int32_t index) { return ReadAxis(index, &JoystickState::axisY, AxisPosition); }
 
-float GetControllerAxisZ(int32_t index) {
-    const ControllerSlot* slot = FindOpenController(controllerTable, index);
-    return slot ? AxisPosition(slot->state.axisZ) : 0.0f;
-}
+float GetControllerAxisZ(int32_t index) { return ReadAxis(index, &JoystickState::axisZ, AxisPosition); }
 
-float GetControllerDirX(int32_t index) {
-    const ControllerSlot* slot = FindOpenController(controllerTable, index);
-    return slot ? AxisDirection(slot->state.axisX) : 0.0f;
-}
+float GetControllerDirX(int32_t index) { return ReadAxis(index, &JoystickState::axisX, AxisDirection); }
 
-float GetControllerDirY(int32_t index) {
-    const ControllerSlot* slot = FindOpenController(controllerTable, index);
-    return slot ? AxisDirection(slot->state.axisY) : 0.0f;
-}
+float GetControllerDirY(int32_t index) { return ReadAxis(index, &JoystickState::axisY, AxisDirection); }
 
-float GetControllerDirZ(int32_t index) {
-    const ControllerSlot* slot = FindOpenController(controllerTable, index);
-    return slot ? AxisDirection(slot->state.axisZ) : 0.0f;
-}
+float GetControllerDirZ(int32_t index) { return ReadAxis(index, &JoystickState::axisZ, AxisDirection); }
 
 uint32_t GetControllerHat(int32_t index) {
     const ControllerSlot* slot = FindOpenController(controllerTable, index);
