@@ -11,7 +11,8 @@ constexpr const char* PEG_PICTURE_NAME = "PINS.TGA";
 constexpr int32_t PEG_FRAME_SIZE = 32;
 constexpr int32_t PEG_SHEET_COLUMNS = 4;
 constexpr int32_t PEG_FRAME_COUNT = 16;
-// Frames 0-7 are the peg colours; at half size frame 0 is the white and frame 1 the black score peg.
+// Frames 0-7 are the peg colours; at half size frame 0 is the white and frame 1 the black score
+// peg.
 constexpr int32_t WHITE_SCORE_FRAME = 0;
 constexpr int32_t BLACK_SCORE_FRAME = 1;
 constexpr int32_t EMPTY_HOLE_FRAME = 8;

@@ -21,7 +21,7 @@ constexpr int32_t CELL_UNITS = 32;
 constexpr int32_t NEW_GAME_GRID_ROW = 0;
 constexpr int32_t QUIT_GRID_ROW = 1;
 constexpr int32_t SECRET_GRID_ROW = 2;
-constexpr int32_t FIRST_BOARD_GRID_ROW = 3;   // board row r lies at grid row r + 3
+constexpr int32_t FIRST_BOARD_GRID_ROW = 3;  // board row r lies at grid row r + 3
 constexpr int32_t SCORE_COLUMN = 4;
 constexpr int32_t CHECK_FIELD_COLUMN = 4;
 constexpr int32_t CHECK_FIELD_GRID_ROW = 16;
@@ -45,7 +45,8 @@ CellBox GetCellBox(const ScreenSize& screen, int32_t column, int32_t row);
 
 // Whether the 2 × 2-unit mouse box at (mouseX, mouseY) touches the cell's box. Touching edges
 // count, so a point on a border hits both neighbouring cells.
-bool MouseHitsCell(const ScreenSize& screen, int32_t mouseX, int32_t mouseY, int32_t column, int32_t row);
+bool MouseHitsCell(const ScreenSize& screen, int32_t mouseX, int32_t mouseY, int32_t column,
+                   int32_t row);
 
 // The menu strips at the top: new game above 32 units, quit from 32 to 64 units inclusive.
 bool MouseInNewGameStrip(const ScreenSize& screen, int32_t mouseY);

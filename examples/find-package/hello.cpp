@@ -2,11 +2,11 @@
 #include <ardelix.h>
 
 int GameMain() {
-  InitDisplay2D(320, 240, 32, 2, 0);
-  for (int frame = 0; frame < 3 && PumpFrame(); ++frame) {
-    ClearScreen();
-    DrawRectangle(10, 10, 100, 50, 1);
-    PresentFrame();
-  }
-  return 0;
+    InitDisplay2D(320, 240, 32, 2, 0);
+    for (int frame = 0; frame < 3 && PumpFrame(); ++frame) {
+        ClearScreen();
+        DrawRectangle(10, 10, 100, 50, 1);
+        PresentFrame();
+    }
+    return 0;
 }

@@ -28,7 +28,8 @@ std::vector<uint8_t> MakeTga(int width, int height, Pixel pixel) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const uint32_t c = pixel(x, y);
-            for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<uint8_t>(c >> shift));
+            for (int shift = 0; shift < 32; shift += 8)
+                file.push_back(static_cast<uint8_t>(c >> shift));
         }
     return file;
 }
@@ -41,7 +42,8 @@ int32_t LoadFrom(const std::vector<uint8_t>& file) {
 int32_t MakeSpinner() {
     const std::vector<uint8_t> sheet = MakeTga(128, 64, [](int x, int y) {
         const int frame = (y / 32) * 4 + x / 32;
-        const float dx = static_cast<float>(x % 32) - 15.5f, dy = static_cast<float>(y % 32) - 15.5f;
+        const float dx = static_cast<float>(x % 32) - 15.5f,
+                    dy = static_cast<float>(y % 32) - 15.5f;
         const float radius = std::sqrt(dx * dx + dy * dy);
         if (radius > 15.0f) return 0x00000000u;
         const float angle = std::atan2(dy, dx) + 3.14159265f;
@@ -150,8 +152,7 @@ int GameMain() {
         if (screenshot) SaveScreenshotNumbered("images.png");
         PresentFrame();
         const uint32_t frameStart = GetMilliseconds();
-        while (GetMilliseconds() - frameStart < 16) {
-        }
+        while (GetMilliseconds() - frameStart < 16) {}
     }
     return 0;
 }

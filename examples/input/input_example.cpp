@@ -46,8 +46,10 @@ void DrawAxisBar(int x, int y, float value) {
     DrawRectangle(x, y, 100, 8, 0);
     SetDrawColorARGB(0xFF40C040);
     const int reach = static_cast<int>(value * 50.0f);
-    if (reach >= 0) DrawRectangle(x + 50, y + 1, reach + 1, 6, 1);
-    else DrawRectangle(x + 50 + reach, y + 1, -reach, 6, 1);
+    if (reach >= 0)
+        DrawRectangle(x + 50, y + 1, reach + 1, 6, 1);
+    else
+        DrawRectangle(x + 50 + reach, y + 1, -reach, 6, 1);
 }
 
 int DrawController(int index, int y) {
@@ -57,11 +59,15 @@ int DrawController(int index, int y) {
     const char* kinds[] = {"device", "gamepad", "controller"};
     DrawTextAt(8, y, Format("Controller %d: ", index) + name, 0, 0);
     y += kLine;
-    DrawTextAt(8, y, EngineString("kind ") + kinds[GetControllerKind(index)] + "   hat " +
-                         Format("%d", static_cast<int>(GetControllerHat(index))), 0, 0);
+    DrawTextAt(8, y,
+               EngineString("kind ") + kinds[GetControllerKind(index)] + "   hat " +
+                   Format("%d", static_cast<int>(GetControllerHat(index))),
+               0, 0);
     y += kLine;
-    const float axes[] = {GetControllerAxisX(index), GetControllerAxisY(index), GetControllerAxisZ(index)};
-    for (int a = 0; a < 3; ++a) DrawAxisBar(8 + a * 110, y + 4, axes[a]);
+    const float axes[] = {GetControllerAxisX(index), GetControllerAxisY(index),
+                          GetControllerAxisZ(index)};
+    for (int a = 0; a < 3; ++a)
+        DrawAxisBar(8 + a * 110, y + 4, axes[a]);
     y += kLine;
     EngineString buttons("buttons");
     for (int b = 1; b <= 128; ++b) {
@@ -102,11 +108,15 @@ int GameMain() {
         y += kLine;
         DrawTextAt(8, y, EngineString("Held keys:") + HeldKeys(), 0, 0);
         y += 2 * kLine;
-        DrawTextAt(8, y, Format("Pointer %d, %d   delta %d, %d", GetMouseX(), GetMouseY(),
-                                GetMouseDeltaX(), GetMouseDeltaY()), 0, 0);
+        DrawTextAt(8, y,
+                   Format("Pointer %d, %d   delta %d, %d", GetMouseX(), GetMouseY(),
+                          GetMouseDeltaX(), GetMouseDeltaY()),
+                   0, 0);
         y += kLine;
-        DrawTextAt(8, y, Format("Wheel total %d (last %d)   left clicks %d", GetMouseWheelTotal(),
-                                GetMouseDeltaWheel(), clicks), 0, 0);
+        DrawTextAt(8, y,
+                   Format("Wheel total %d (last %d)   left clicks %d", GetMouseWheelTotal(),
+                          GetMouseDeltaWheel(), clicks),
+                   0, 0);
         y += kLine;
         DrawMouseButtons(8, y);
         y += 2 * kLine;

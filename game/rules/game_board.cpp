@@ -44,12 +44,14 @@ GameBoard gameBoard;
 
 SecretCode GenerateSecretCode() {
     SecretCode code;
-    for (int32_t& peg : code) peg = RandomInt(0, PEG_COLORS);
+    for (int32_t& peg : code)
+        peg = RandomInt(0, PEG_COLORS);
     return code;
 }
 
 void ClearBoard(GameBoard& board) {
-    for (BoardRow& row : board.boardRows) row = BoardRow();
+    for (BoardRow& row : board.boardRows)
+        row = BoardRow();
 }
 
 void StartNewGame(GameBoard& board) {
@@ -60,7 +62,8 @@ void StartNewGame(GameBoard& board) {
 }
 
 void ScoreCurrentRow(GameBoard& board) {
-    if (board.currentRow < 0 || board.currentRow >= BOARD_ROWS) return;  // not a row: nothing to score
+    if (board.currentRow < 0 || board.currentRow >= BOARD_ROWS)
+        return;  // not a row: nothing to score
     if (IsComplete(board.boardRows[board.currentRow])) {
         AddScore(board.boardRows[board.currentRow], board.secretCode);
         --board.currentRow;
@@ -71,7 +74,8 @@ void ScoreCurrentRow(GameBoard& board) {
     }
     // The row just scored sits below the current one; at the bottom row nothing has been scored.
     int32_t scoredRow = board.currentRow + 1;
-    if (!board.gameOver && scoredRow < BOARD_ROWS && board.boardRows[scoredRow].blacks == PEGS_PER_ROW) {
+    if (!board.gameOver && scoredRow < BOARD_ROWS &&
+        board.boardRows[scoredRow].blacks == PEGS_PER_ROW) {
         board.gameOver = true;
     }
 }

@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
-constexpr int32_t PEG_COLORS = 8;     // colours 0..7
-constexpr int32_t EMPTY_PEG = 8;      // an empty hole, and "no colour carried"
+constexpr int32_t PEG_COLORS = 8;  // colours 0..7
+constexpr int32_t EMPTY_PEG = 8;   // an empty hole, and "no colour carried"
 constexpr int32_t PEGS_PER_ROW = 4;
-constexpr int32_t BOARD_ROWS = 13;    // row 0 at the top, play starts at the bottom row
+constexpr int32_t BOARD_ROWS = 13;  // row 0 at the top, play starts at the bottom row
 constexpr int32_t FIRST_ROW = BOARD_ROWS - 1;
 
 using SecretCode = std::array<int32_t, PEGS_PER_ROW>;
@@ -23,9 +23,9 @@ struct BoardRow {
 struct GameBoard {
     SecretCode secretCode = {0, 0, 0, 0};
     std::array<BoardRow, BOARD_ROWS> boardRows;
-    int32_t currentRow = FIRST_ROW;      // the row being filled; moves up from 12 to 0
-    int32_t selectedColor = EMPTY_PEG;   // colour carried with the mouse
-    bool gameOver = false;               // code found or rows used up; the code is shown
+    int32_t currentRow = FIRST_ROW;     // the row being filled; moves up from 12 to 0
+    int32_t selectedColor = EMPTY_PEG;  // colour carried with the mouse
+    bool gameOver = false;              // code found or rows used up; the code is shown
 };
 
 // The game's one board.

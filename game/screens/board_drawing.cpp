@@ -33,8 +33,8 @@ void DrawBoard() {
     const ScreenSize screen = CurrentScreen();
     if (gameBoard.gameOver) {
         for (int32_t i = 0; i < PEGS_PER_ROW; ++i)
-            DrawImageFrame(gameAssets.bigPegs, CellCentreX(screen, i), CellCentreY(screen, SECRET_GRID_ROW),
-                           gameBoard.secretCode[i]);
+            DrawImageFrame(gameAssets.bigPegs, CellCentreX(screen, i),
+                           CellCentreY(screen, SECRET_GRID_ROW), gameBoard.secretCode[i]);
     } else {
         DrawImageFrame(gameAssets.menuStrip, 0, ScaleY(screen, 64), SECRET_COVER_MENU_FRAME);
     }
@@ -49,18 +49,20 @@ void DrawBoard() {
                 DrawImageFrame(gameAssets.bigPegs, CellCentreX(screen, c), y, EMPTY_HOLE_FRAME);
         }
         const BoardRow& row = gameBoard.boardRows[r];
-        for (int32_t c = 0; c < PEGS_PER_ROW; ++c) DrawImageFrame(gameAssets.bigPegs, CellCentreX(screen, c), y, row.pegs[c]);
+        for (int32_t c = 0; c < PEGS_PER_ROW; ++c)
+            DrawImageFrame(gameAssets.bigPegs, CellCentreX(screen, c), y, row.pegs[c]);
         DrawScorePegs(screen, row, gridRow);
     }
 
     const bool ready = RowComplete(gameBoard.boardRows[gameBoard.currentRow]);
-    DrawImageFrame(gameAssets.bigPegs, CellCentreX(screen, CHECK_FIELD_COLUMN), CellCentreY(screen, CHECK_FIELD_GRID_ROW),
+    DrawImageFrame(gameAssets.bigPegs, CellCentreX(screen, CHECK_FIELD_COLUMN),
+                   CellCentreY(screen, CHECK_FIELD_GRID_ROW),
                    ready ? CHECK_READY_FRAME : CHECK_NOT_READY_FRAME);
 }
 
 void DrawHelpOverlay() {
     static const char* const kLines[] = {
-        "F1 = Show Instrucions", "F2 = New Game",          "F12 = Screenshot", "LMB =  Put Color",
+        "F1 = Show Instrucions", "F2 = New Game",           "F12 = Screenshot", "LMB =  Put Color",
         "RMB =  Pick Color",     "ENTER =  Check Solution", "ESC =  Quit",
     };
     DrawImageFrame(gameAssets.helpPanel, 0, 0, 0);

@@ -9,6 +9,7 @@ constexpr float kFrameTime = 1.0f / 60.0f;
 }  // namespace
 
 void PaceFrame(float& accumulator) {
-    while (accumulator < kFrameTime) accumulator += static_cast<float>(GetFrameDelta());
+    while (accumulator < kFrameTime)
+        accumulator += static_cast<float>(GetFrameDelta());
     accumulator = 0.0f;
 }

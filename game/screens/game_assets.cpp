@@ -7,7 +7,9 @@
 
 GameAssets gameAssets;
 
-ScreenSize CurrentScreen() { return ScreenSize{GetScreenWidth(), GetScreenHeight()}; }
+ScreenSize CurrentScreen() {
+    return ScreenSize{GetScreenWidth(), GetScreenHeight()};
+}
 
 namespace {
 
@@ -30,19 +32,22 @@ bool LoadGameAssets(EngineString* failedPicture) {
 
     MountPack(PACK_FILE_NAME);
 
-    gameAssets.bigPegs = LoadImageStripFromPack(PEG_PICTURE_NAME, PEG_FRAME_SIZE, PEG_FRAME_SIZE, 0, PEG_FRAME_COUNT);
+    gameAssets.bigPegs = LoadImageStripFromPack(PEG_PICTURE_NAME, PEG_FRAME_SIZE, PEG_FRAME_SIZE, 0,
+                                                PEG_FRAME_COUNT);
     complete &= Loaded(gameAssets.bigPegs, PEG_PICTURE_NAME, failedPicture);
     SetImageSize(gameAssets.bigPegs, ScaleX(screen, 32), ScaleY(screen, 32));
     CentreImageHandle(gameAssets.bigPegs);
 
-    gameAssets.smallPegs = LoadImageStripFromPack(PEG_PICTURE_NAME, PEG_FRAME_SIZE, PEG_FRAME_SIZE, 0, PEG_FRAME_COUNT);
+    gameAssets.smallPegs = LoadImageStripFromPack(PEG_PICTURE_NAME, PEG_FRAME_SIZE, PEG_FRAME_SIZE,
+                                                  0, PEG_FRAME_COUNT);
     complete &= Loaded(gameAssets.smallPegs, PEG_PICTURE_NAME, failedPicture);
     SetImageSize(gameAssets.smallPegs, ScaleX(screen, 16), ScaleY(screen, 16));
     CentreImageHandle(gameAssets.smallPegs);
 
     gameAssets.headPicture = LoadImageFromPack(HEAD_PICTURE_NAME);
     complete &= Loaded(gameAssets.headPicture, HEAD_PICTURE_NAME, failedPicture);
-    SetImageSize(gameAssets.headPicture, ScaleX(screen, HEAD_PICTURE_SIZE), ScaleY(screen, HEAD_PICTURE_SIZE));
+    SetImageSize(gameAssets.headPicture, ScaleX(screen, HEAD_PICTURE_SIZE),
+                 ScaleY(screen, HEAD_PICTURE_SIZE));
     CentreImageHandle(gameAssets.headPicture);
 
     // The help plate: a translucent black rectangle made once and drawn under the help text.
@@ -56,9 +61,11 @@ bool LoadGameAssets(EngineString* failedPicture) {
     complete &= Loaded(gameAssets.background, BOARD_PICTURE_NAME, failedPicture);
     SetImageSize(gameAssets.background, screen.width, ScaleY(screen, BOARD_PICTURE_HEIGHT));
 
-    gameAssets.menuStrip = LoadImageStripFromPack(MENU_PICTURE_NAME, MENU_FRAME_WIDTH, MENU_FRAME_HEIGHT, 0, MENU_FRAME_COUNT);
+    gameAssets.menuStrip = LoadImageStripFromPack(MENU_PICTURE_NAME, MENU_FRAME_WIDTH,
+                                                  MENU_FRAME_HEIGHT, 0, MENU_FRAME_COUNT);
     complete &= Loaded(gameAssets.menuStrip, MENU_PICTURE_NAME, failedPicture);
-    SetImageSize(gameAssets.menuStrip, ScaleX(screen, MENU_FRAME_WIDTH), ScaleY(screen, MENU_FRAME_HEIGHT));
+    SetImageSize(gameAssets.menuStrip, ScaleX(screen, MENU_FRAME_WIDTH),
+                 ScaleY(screen, MENU_FRAME_HEIGHT));
 
     SetClearColorRGB(BACKDROP_RED, BACKDROP_GREEN, BACKDROP_BLUE);
     UnmountPack();

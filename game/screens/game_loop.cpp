@@ -21,8 +21,10 @@ bool ApplyPutAction(const ScreenSize& screen, int32_t mouseX, int32_t mouseY) {
         if (MouseHitsCell(screen, mouseX, mouseY, hole, gridRow))
             gameBoard.boardRows[gameBoard.currentRow].pegs[hole] = gameBoard.selectedColor;
     for (const PaletteSlot& slot : paletteSlots)
-        if (MouseHitsCell(screen, mouseX, mouseY, slot.column, slot.row)) gameBoard.selectedColor = slot.colour;
-    if (MouseHitsCell(screen, mouseX, mouseY, CHECK_FIELD_COLUMN, CHECK_FIELD_GRID_ROW)) ScoreCurrentRow(gameBoard);
+        if (MouseHitsCell(screen, mouseX, mouseY, slot.column, slot.row))
+            gameBoard.selectedColor = slot.colour;
+    if (MouseHitsCell(screen, mouseX, mouseY, CHECK_FIELD_COLUMN, CHECK_FIELD_GRID_ROW))
+        ScoreCurrentRow(gameBoard);
     return true;
 }
 
@@ -30,7 +32,8 @@ bool ApplyPutAction(const ScreenSize& screen, int32_t mouseX, int32_t mouseY) {
 // gives "no colour"). Works after the game is over too.
 void ApplyPickAction(const ScreenSize& screen, int32_t mouseX, int32_t mouseY) {
     for (const PaletteSlot& slot : paletteSlots)
-        if (MouseHitsCell(screen, mouseX, mouseY, slot.column, slot.row)) gameBoard.selectedColor = slot.colour;
+        if (MouseHitsCell(screen, mouseX, mouseY, slot.column, slot.row))
+            gameBoard.selectedColor = slot.colour;
     for (int32_t row = 0; row < BOARD_ROWS; ++row)
         for (int32_t hole = 0; hole < PEGS_PER_ROW; ++hole)
             if (MouseHitsCell(screen, mouseX, mouseY, hole, row + FIRST_BOARD_GRID_ROW))
@@ -39,9 +42,11 @@ void ApplyPickAction(const ScreenSize& screen, int32_t mouseX, int32_t mouseY) {
 
 void DrawPaletteAndCarriedPeg(const ScreenSize& screen, int32_t mouseX, int32_t mouseY) {
     for (const PaletteSlot& slot : paletteSlots)
-        DrawImageFrame(gameAssets.bigPegs, CellCentreX(screen, slot.column), CellCentreY(screen, slot.row), slot.colour);
+        DrawImageFrame(gameAssets.bigPegs, CellCentreX(screen, slot.column),
+                       CellCentreY(screen, slot.row), slot.colour);
     if (gameBoard.selectedColor < EMPTY_PEG)
-        DrawImageFrame(gameAssets.bigPegs, mouseX + ScaleX(screen, 16), mouseY + ScaleY(screen, 16), gameBoard.selectedColor);
+        DrawImageFrame(gameAssets.bigPegs, mouseX + ScaleX(screen, 16), mouseY + ScaleY(screen, 16),
+                       gameBoard.selectedColor);
 }
 
 }  // namespace

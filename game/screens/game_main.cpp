@@ -23,8 +23,8 @@ EngineString AssetFailureMessage(const EngineString& failedPicture) {
     if (!FileExists(PACK_FILE_NAME))
         return "Quintorella cannot start: its resource pack " + pack +
                " is missing. It must be in the folder the game is started from.";
-    return "Quintorella cannot start: its resource pack " + pack + " is damaged (the picture \"" + failedPicture +
-           "\" cannot be loaded from it). Please reinstall the game.";
+    return "Quintorella cannot start: its resource pack " + pack + " is damaged (the picture \"" +
+           failedPicture + "\" cannot be loaded from it). Please reinstall the game.";
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ void SelectFont(int32_t font);
 void DeleteFont(int32_t font);
 // Draws with the top-left at (x, y), or centred on x and / or y.
 void DrawTextAt(int32_t x, int32_t y, const EngineString& text, uint8_t centreX, uint8_t centreY);
-int32_t GetFontCharWidth();    // width of "X"
-int32_t GetFontLineHeight();   // height of "|"
+int32_t GetFontCharWidth();   // width of "X"
+int32_t GetFontLineHeight();  // height of "|"
 uint32_t MeasureTextWidth(const EngineString& text);
 uint32_t MeasureTextHeight(const EngineString& text);  // the line height, whatever the text

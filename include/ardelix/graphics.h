@@ -18,7 +18,7 @@ int GetScreenWidth();
 int GetScreenHeight();
 int GetScreenDepth();
 unsigned GetDisplayModeCount();
-unsigned GetDisplayModeWidth(unsigned index);    // 0 past the end of the list
+unsigned GetDisplayModeWidth(unsigned index);  // 0 past the end of the list
 unsigned GetDisplayModeHeight(unsigned index);
 unsigned GetDisplayModeRefresh(unsigned index);
 int IsDisplayModeSupported(int width, int height, int depth);

@@ -22,8 +22,8 @@ int32_t LoadImageMemory(const void* data, uint32_t size);
 // bottom from its top-left cell; firstFrame is added to every frame number when drawing.
 int32_t LoadImageStripFile(const EngineString& path, uint32_t frameWidth, uint32_t frameHeight,
                            int32_t firstFrame, uint32_t frameCount);
-int32_t LoadImageStripMemory(const void* data, uint32_t size, uint32_t frameWidth, uint32_t frameHeight,
-                             int32_t firstFrame, uint32_t frameCount);
+int32_t LoadImageStripMemory(const void* data, uint32_t size, uint32_t frameWidth,
+                             uint32_t frameHeight, int32_t firstFrame, uint32_t frameCount);
 int32_t CreateImageFrames(uint32_t width, uint32_t height, uint32_t frameCount);
 // An image that can be a draw target; its picture survives a minimised window or lost device.
 int32_t CreateRenderImage(uint32_t width, uint32_t height);
@@ -31,7 +31,7 @@ int32_t DuplicateImage(int32_t image);
 void DeleteImage(int32_t image);
 
 // ---- Per-image settings ----------------------------------------------------------------------
-int32_t GetImageWidth(int32_t image);   // draw size, truncated toward zero
+int32_t GetImageWidth(int32_t image);  // draw size, truncated toward zero
 int32_t GetImageHeight(int32_t image);
 // Draw size in pixels; the scale factors become size / native size. The handle point stays.
 void SetImageSize(int32_t image, uint32_t width, uint32_t height);
@@ -55,26 +55,28 @@ int32_t SelectImageFrame(int32_t image, int32_t frame);
 void DrawImageFrame(int32_t image, int32_t x, int32_t y, int32_t frame);
 void DrawImageFrameOpaque(int32_t image, int32_t x, int32_t y, int32_t frame);
 // A rectangle of the image measured in draw-size pixels.
-void DrawImageRegion(int32_t image, int32_t x, int32_t y, int32_t srcX, int32_t srcY, uint32_t srcWidth,
-                     uint32_t srcHeight, int32_t frame);
-void DrawImageRegionOpaque(int32_t image, int32_t x, int32_t y, int32_t srcX, int32_t srcY, uint32_t srcWidth,
-                           uint32_t srcHeight, int32_t frame);
+void DrawImageRegion(int32_t image, int32_t x, int32_t y, int32_t srcX, int32_t srcY,
+                     uint32_t srcWidth, uint32_t srcHeight, int32_t frame);
+void DrawImageRegionOpaque(int32_t image, int32_t x, int32_t y, int32_t srcX, int32_t srcY,
+                           uint32_t srcWidth, uint32_t srcHeight, int32_t frame);
 // Covers the screen with copies; a positive offset moves the tiling left and up.
 void TileImageFrame(int32_t image, int32_t offsetX, int32_t offsetY, int32_t frame);
 void TileImageFrameOpaque(int32_t image, int32_t offsetX, int32_t offsetY, int32_t frame);
 // The frame with its content moved right by shiftX and down by shiftY, wrapping around.
-void DrawImageWrapped(int32_t image, int32_t x, int32_t y, int32_t shiftX, int32_t shiftY, int32_t frame);
+void DrawImageWrapped(int32_t image, int32_t x, int32_t y, int32_t shiftX, int32_t shiftY,
+                      int32_t frame);
 
 // ---- Collision tests (edges and corners that touch count) -------------------------------------
-bool RectanglesIntersect(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32_t y2, int32_t w2,
-                         int32_t h2);
-bool ImageBoxesOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t image2, int32_t x2, int32_t y2);
-bool ImageBoxOverlapsRect(int32_t image, int32_t x, int32_t y, int32_t rectX, int32_t rectY, int32_t rectWidth,
-                          int32_t rectHeight);
+bool RectanglesIntersect(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32_t y2,
+                         int32_t w2, int32_t h2);
+bool ImageBoxesOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t image2, int32_t x2,
+                       int32_t y2);
+bool ImageBoxOverlapsRect(int32_t image, int32_t x, int32_t y, int32_t rectX, int32_t rectY,
+                          int32_t rectWidth, int32_t rectHeight);
 // True when some pixel is not fully transparent in both placed frames; an overlap of a single row
 // or column never counts.
-bool ImagePixelsOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t frame1, int32_t image2, int32_t x2,
-                        int32_t y2, int32_t frame2);
+bool ImagePixelsOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t frame1, int32_t image2,
+                        int32_t x2, int32_t y2, int32_t frame2);
 
 // ---- Draw targets and buffer files -------------------------------------------------------------
 // The back buffer (or front-buffer handle) or a render image; other handles change nothing.
@@ -103,13 +105,13 @@ void WriteImagePixels(int32_t image, const void* data, int32_t frame);
 uint32_t PickDrawColor(int32_t x, int32_t y);
 // Makes buffer the draw target (it stays so) and plots one pixel of argb.
 void PutPixelColor(int32_t x, int32_t y, uint32_t argb, int32_t buffer);
-void TransferPixel(int32_t sourceX, int32_t sourceY, int32_t source, int32_t targetX, int32_t targetY,
-                   int32_t target);
+void TransferPixel(int32_t sourceX, int32_t sourceY, int32_t source, int32_t targetX,
+                   int32_t targetY, int32_t target);
 // Both buffers locked by the caller.
-void TransferPixelLocked(int32_t sourceX, int32_t sourceY, int32_t source, int32_t targetX, int32_t targetY,
-                         int32_t target);
-void BlitBufferRect(int32_t sourceX, int32_t sourceY, uint32_t width, uint32_t height, int32_t targetX,
-                    int32_t targetY, int32_t source, int32_t target);
+void TransferPixelLocked(int32_t sourceX, int32_t sourceY, int32_t source, int32_t targetX,
+                         int32_t targetY, int32_t target);
+void BlitBufferRect(int32_t sourceX, int32_t sourceY, uint32_t width, uint32_t height,
+                    int32_t targetX, int32_t targetY, int32_t source, int32_t target);
 void GrabBufferIntoImage(int32_t image, int32_t x, int32_t y, int32_t frame);
 // Saves the back buffer as pattern with the first free four-digit number before its extension
 // ("shot.jpg" gives shot0000.jpg, shot0001.jpg ...; ".bmp" when the pattern has none).

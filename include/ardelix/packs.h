@@ -32,8 +32,7 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
 // action 1 compresses, 2 decompresses, anything else does nothing (*destinationLength 0, true).
 // For compression destinationCapacity must be at least sourceLength + BlockCodecMaxExpansion.
 bool RunBlockCodec(uint8_t action, void* work, const uint8_t* source, uint32_t sourceLength,
-                   uint8_t* destination, uint32_t destinationCapacity,
-                   uint32_t* destinationLength);
+                   uint8_t* destination, uint32_t destinationCapacity, uint32_t* destinationLength);
 
 // ---- Pack reader ----------------------------------------------------------------------------
 
@@ -83,6 +82,7 @@ int32_t LoadImageStripFromPack(const EngineString& name, uint32_t frameWidth, ui
                                int32_t firstFrame, uint32_t frameCount);
 int32_t LoadImageStripFromPackEntry(int32_t index, uint32_t frameWidth, uint32_t frameHeight,
                                     int32_t firstFrame, uint32_t frameCount);
-// The entry is text "Face height", e.g. "Arial 14"; the font is neither bold, italic nor underlined.
+// The entry is text "Face height", e.g. "Arial 14"; the font is neither bold, italic nor
+// underlined.
 int32_t LoadFontFromPack(const EngineString& name);
 int32_t LoadFontFromPackEntry(int32_t index);

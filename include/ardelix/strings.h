@@ -11,8 +11,8 @@
 class EngineString {
 public:
     EngineString();
-    EngineString(const char* text);                   // null is taken as ""
-    EngineString(const char* bytes, int32_t count);   // the first count bytes (stops at a NUL)
+    EngineString(const char* text);                  // null is taken as ""
+    EngineString(const char* bytes, int32_t count);  // the first count bytes (stops at a NUL)
     EngineString(const EngineString& other);
     EngineString& operator=(const EngineString& other);
     EngineString& operator=(const char* text);
@@ -57,7 +57,8 @@ EngineString MidChars(const EngineString& s, int32_t start, int32_t count);
 // give 0 whatever start is; an empty needle is found at distance 0; a negative start counts as 0.
 int32_t FindSubstring(const EngineString& haystack, const EngineString& needle, int32_t start);
 // Every non-overlapping occurrence of find, left to right, replaced; an empty find changes nothing.
-EngineString ReplaceAll(const EngineString& s, const EngineString& find, const EngineString& replacement);
+EngineString ReplaceAll(const EngineString& s, const EngineString& find,
+                        const EngineString& replacement);
 EngineString UpperCase(const EngineString& s);
 EngineString LowerCase(const EngineString& s);
 // Without leading and trailing spaces (0x20 only).
@@ -76,8 +77,8 @@ int32_t ParseInteger(const EngineString& s);
 int32_t ParseWholeNumber(const EngineString& s);
 EngineString IntToString(int32_t n);
 EngineString UnsignedToString(uint32_t n);
-EngineString FloatToString(float x);                 // "%f", six decimals
-EngineString IntToHexString(int32_t n);              // "0x" + upper-case digits, 0x0 for 0
+EngineString FloatToString(float x);     // "%f", six decimals
+EngineString IntToHexString(int32_t n);  // "0x" + upper-case digits, 0x0 for 0
 // Base-2 digits of n as unsigned 32-bit from the highest set bit; "0" for 0.
 EngineString IntToBinaryString(int32_t n);
 // s repeated count times; "" for count <= 0.

@@ -38,13 +38,14 @@ EngineString GetTimeText();
 
 // Commands of AppTimer.
 enum : int32_t {
-    APP_TIMER_RESET = 0,         // application time starts again from now; the timer runs
-    APP_TIMER_START = 1,         // resumes a stopped timer without counting the stopped time
-    APP_TIMER_STOP = 2,          // freezes the timer
-    APP_TIMER_ADVANCE = 3,       // moves a stopped timer on by 0.1 s
-    APP_TIMER_ABSOLUTE_TIME = 4, // seconds of the underlying clock
-    APP_TIMER_APP_TIME = 5,      // seconds since the last reset, less the stopped time
-    APP_TIMER_ELAPSED_TIME = 6,  // seconds since the previous elapsed-time query, start, stop or reset
+    APP_TIMER_RESET = 0,          // application time starts again from now; the timer runs
+    APP_TIMER_START = 1,          // resumes a stopped timer without counting the stopped time
+    APP_TIMER_STOP = 2,           // freezes the timer
+    APP_TIMER_ADVANCE = 3,        // moves a stopped timer on by 0.1 s
+    APP_TIMER_ABSOLUTE_TIME = 4,  // seconds of the underlying clock
+    APP_TIMER_APP_TIME = 5,       // seconds since the last reset, less the stopped time
+    APP_TIMER_ELAPSED_TIME =
+        6,  // seconds since the previous elapsed-time query, start, stop or reset
 };
 
 // Runs one timer command; returns seconds for the queries, 0 for the others and -1 for an

@@ -13,7 +13,9 @@
 namespace {
 
 // malloc'ed block of at least one byte, so an empty result is still a valid pointer.
-uint8_t* AllocateBlock(size_t size) { return static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1)); }
+uint8_t* AllocateBlock(size_t size) {
+    return static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+}
 
 bool StartsMember(const uint8_t* data, size_t remaining) {
     return remaining > 1 && data[0] == 0x1F && data[1] == 0x8B;
@@ -64,8 +66,10 @@ bool InflateMembers(const uint8_t* data, size_t size, Output& output) {
             stream.avail_out = uInt(output.capacity - output.used);
             result = inflate(&stream, Z_NO_FLUSH);
             output.used = output.capacity - stream.avail_out;
-            if (result == Z_BUF_ERROR && stream.avail_out != 0) ok = false;  // input ran out
-            else if (result == Z_BUF_ERROR) result = Z_OK;
+            if (result == Z_BUF_ERROR && stream.avail_out != 0)
+                ok = false;  // input ran out
+            else if (result == Z_BUF_ERROR)
+                result = Z_OK;
         }
         if (ok && result != Z_STREAM_END) ok = false;
         offset = size - stream.avail_in;
@@ -79,7 +83,8 @@ bool InflateMembers(const uint8_t* data, size_t size, Output& output) {
 uint8_t* GzipMemoryBlock(const uint8_t* data, uint32_t size, uint32_t* outSize) {
     *outSize = 0;
     z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return nullptr;
     const uLong bound = deflateBound(&stream, size);
     uint8_t* block = AllocateBlock(bound);
     if (block == nullptr) {

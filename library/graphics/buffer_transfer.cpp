@@ -11,11 +11,13 @@
 
 namespace {
 
-uint32_t TruncatedSize(float size) { return size > 0.0f ? static_cast<uint32_t>(size) : 0u; }
+uint32_t TruncatedSize(float size) {
+    return size > 0.0f ? static_cast<uint32_t>(size) : 0u;
+}
 
 // Copies the source rectangle into the target rectangle of surfaces, unscaled.
-void CopyRect(IDirect3DSurface9* to, int32_t tx, int32_t ty, IDirect3DSurface9* from, int32_t sx, int32_t sy,
-              uint32_t width, uint32_t height) {
+void CopyRect(IDirect3DSurface9* to, int32_t tx, int32_t ty, IDirect3DSurface9* from, int32_t sx,
+              int32_t sy, uint32_t width, uint32_t height) {
     if (!to || !from || width == 0 || height == 0) return;
     const RECT source = {sx, sy, static_cast<LONG>(sx + static_cast<int64_t>(width)),
                          static_cast<LONG>(sy + static_cast<int64_t>(height))};
@@ -26,8 +28,8 @@ void CopyRect(IDirect3DSurface9* to, int32_t tx, int32_t ty, IDirect3DSurface9* 
 
 // Copies a rectangle of the source buffer's picture into an image frame. A render image takes it
 // in its backup first (brought up to date), then on its render surface.
-void CopyIntoImage(ImageRecord& target, int32_t targetHandle, int32_t tx, int32_t ty, int32_t source, int32_t sx,
-                   int32_t sy, uint32_t width, uint32_t height) {
+void CopyIntoImage(ImageRecord& target, int32_t targetHandle, int32_t tx, int32_t ty,
+                   int32_t source, int32_t sx, int32_t sy, uint32_t width, uint32_t height) {
     IDirect3DSurface9* from = ReadableBufferSurface(source);
     if (target.renderTarget) {
         RenderTargetAttachment& rt = *target.renderTarget;
@@ -68,24 +70,26 @@ void PutPixelColor(int32_t x, int32_t y, uint32_t argb, int32_t buffer) {
     DrawPoint(x, y);
 }
 
-void TransferPixel(int32_t sourceX, int32_t sourceY, int32_t source, int32_t targetX, int32_t targetY,
-                   int32_t target) {
+void TransferPixel(int32_t sourceX, int32_t sourceY, int32_t source, int32_t targetX,
+                   int32_t targetY, int32_t target) {
     PutPixelColor(targetX, targetY, ReadBufferPixel(sourceX, sourceY, source), target);
 }
 
-void TransferPixelLocked(int32_t sourceX, int32_t sourceY, int32_t source, int32_t targetX, int32_t targetY,
-                         int32_t target) {
+void TransferPixelLocked(int32_t sourceX, int32_t sourceY, int32_t source, int32_t targetX,
+                         int32_t targetY, int32_t target) {
     WriteLockedPixel(targetX, targetY, ReadLockedPixel(sourceX, sourceY, source), target);
 }
 
-void BlitBufferRect(int32_t sourceX, int32_t sourceY, uint32_t width, uint32_t height, int32_t targetX,
-                    int32_t targetY, int32_t source, int32_t target) {
+void BlitBufferRect(int32_t sourceX, int32_t sourceY, uint32_t width, uint32_t height,
+                    int32_t targetX, int32_t targetY, int32_t source, int32_t target) {
     if (!D3DDevice()) return;
     ImageRecord* sourceImage = LookupImage(source);
     ImageRecord* targetImage = LookupImage(target);
     if (sourceImage && targetImage) {
-        width = std::min({width, TruncatedSize(sourceImage->width), TruncatedSize(targetImage->width)});
-        height = std::min({height, TruncatedSize(sourceImage->height), TruncatedSize(targetImage->height)});
+        width =
+            std::min({width, TruncatedSize(sourceImage->width), TruncatedSize(targetImage->width)});
+        height = std::min(
+            {height, TruncatedSize(sourceImage->height), TruncatedSize(targetImage->height)});
         if (targetImage->renderTarget) {
             const int32_t previous = CurrentDrawTarget();
             SetDrawTarget(target);
@@ -93,25 +97,28 @@ void BlitBufferRect(int32_t sourceX, int32_t sourceY, uint32_t width, uint32_t h
             // Back to the target found; the back buffer when none had been chosen yet.
             SetDrawTarget(previous != 0 ? previous : BackBufferHandle());
         } else {
-            CopyIntoImage(*targetImage, target, targetX, targetY, source, sourceX, sourceY, width, height);
+            CopyIntoImage(*targetImage, target, targetX, targetY, source, sourceX, sourceY, width,
+                          height);
         }
         return;
     }
     if (sourceImage && IsScreenBuffer(target)) {
         width = std::min(width, TruncatedSize(sourceImage->width));
         height = std::min(height, TruncatedSize(sourceImage->height));
-        DrawImageRegion(source, targetX, targetY, sourceX, sourceY, width, height, sourceImage->currentFrame);
+        DrawImageRegion(source, targetX, targetY, sourceX, sourceY, width, height,
+                        sourceImage->currentFrame);
         return;
     }
     if (IsScreenBuffer(source) && targetImage) {
         width = std::min(width, TruncatedSize(targetImage->width));
         height = std::min(height, TruncatedSize(targetImage->height));
-        CopyIntoImage(*targetImage, target, targetX, targetY, source, sourceX, sourceY, width, height);
+        CopyIntoImage(*targetImage, target, targetX, targetY, source, sourceX, sourceY, width,
+                      height);
     }
 }
 
 void GrabBufferIntoImage(int32_t image, int32_t x, int32_t y, int32_t frame) {
     if (SelectImageFrame(image, frame) == 0) return;
-    BlitBufferRect(x, y, static_cast<uint32_t>(GetImageWidth(image)), static_cast<uint32_t>(GetImageHeight(image)),
-                   0, 0, BackBufferHandle(), image);
+    BlitBufferRect(x, y, static_cast<uint32_t>(GetImageWidth(image)),
+                   static_cast<uint32_t>(GetImageHeight(image)), 0, 0, BackBufferHandle(), image);
 }

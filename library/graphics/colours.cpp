@@ -10,27 +10,41 @@ std::uint32_t clearColor = 0xFF000000u;
 std::uint32_t drawColor = 0xFFFFFFFFu;
 
 std::uint32_t Channel(int component, int shift) {
-  return (static_cast<std::uint32_t>(component) & 0xFFu) << shift;
+    return (static_cast<std::uint32_t>(component) & 0xFFu) << shift;
 }
 
 }  // namespace
 
-std::uint32_t ClearColor() { return clearColor; }
-std::uint32_t DrawColor() { return drawColor; }
+std::uint32_t ClearColor() {
+    return clearColor;
+}
+std::uint32_t DrawColor() {
+    return drawColor;
+}
 
 void SetClearColorRGB(int red, int green, int blue) {
-  clearColor = 0xFF000000u | Channel(red, 16) | Channel(green, 8) | Channel(blue, 0);
+    clearColor = 0xFF000000u | Channel(red, 16) | Channel(green, 8) | Channel(blue, 0);
 }
 
-void SetClearColorARGB(std::uint32_t argb) { clearColor = argb; }
+void SetClearColorARGB(std::uint32_t argb) {
+    clearColor = argb;
+}
 
 std::uint32_t SetDrawColorRGBA(int red, int green, int blue, int alpha) {
-  drawColor = Channel(alpha, 24) | Channel(red, 16) | Channel(green, 8) | Channel(blue, 0);
-  return drawColor;
+    drawColor = Channel(alpha, 24) | Channel(red, 16) | Channel(green, 8) | Channel(blue, 0);
+    return drawColor;
 }
 
-void SetDrawColorARGB(std::uint32_t argb) { drawColor = argb; }
+void SetDrawColorARGB(std::uint32_t argb) {
+    drawColor = argb;
+}
 
-int GetDrawColorRed() { return static_cast<int>((drawColor >> 16) & 0xFFu); }
-int GetDrawColorGreen() { return static_cast<int>((drawColor >> 8) & 0xFFu); }
-int GetDrawColorBlue() { return static_cast<int>(drawColor & 0xFFu); }
+int GetDrawColorRed() {
+    return static_cast<int>((drawColor >> 16) & 0xFFu);
+}
+int GetDrawColorGreen() {
+    return static_cast<int>((drawColor >> 8) & 0xFFu);
+}
+int GetDrawColorBlue() {
+    return static_cast<int>(drawColor & 0xFFu);
+}

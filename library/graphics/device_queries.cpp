@@ -6,81 +6,93 @@
 namespace {
 
 const DisplayModeEntry* ModeAt(unsigned index) {
-  const std::vector<DisplayModeEntry>& modes = GraphicsDevice().displayModes;
-  return index < modes.size() ? &modes[index] : nullptr;
+    const std::vector<DisplayModeEntry>& modes = GraphicsDevice().displayModes;
+    return index < modes.size() ? &modes[index] : nullptr;
 }
 
 // False when there is no device or it cannot report its raster position.
 bool SampleVerticalBlank(bool& inBlank) {
-  D3DRASTER_STATUS status = {};
-  IDirect3DDevice9* device = D3DDevice();
-  if (!device || FAILED(device->GetRasterStatus(0, &status))) return false;
-  inBlank = status.InVBlank != FALSE;
-  return true;
+    D3DRASTER_STATUS status = {};
+    IDirect3DDevice9* device = D3DDevice();
+    if (!device || FAILED(device->GetRasterStatus(0, &status))) return false;
+    inBlank = status.InVBlank != FALSE;
+    return true;
 }
 
 }  // namespace
 
-int GetScreenWidth() { return static_cast<int>(GraphicsDevice().viewport.Width); }
-int GetScreenHeight() { return static_cast<int>(GraphicsDevice().viewport.Height); }
-int GetScreenDepth() { return GraphicsDevice().modeDepth; }
+int GetScreenWidth() {
+    return static_cast<int>(GraphicsDevice().viewport.Width);
+}
+int GetScreenHeight() {
+    return static_cast<int>(GraphicsDevice().viewport.Height);
+}
+int GetScreenDepth() {
+    return GraphicsDevice().modeDepth;
+}
 
-unsigned GetDisplayModeCount() { return static_cast<unsigned>(GraphicsDevice().displayModes.size()); }
+unsigned GetDisplayModeCount() {
+    return static_cast<unsigned>(GraphicsDevice().displayModes.size());
+}
 
 unsigned GetDisplayModeWidth(unsigned index) {
-  const DisplayModeEntry* m = ModeAt(index);
-  return m ? m->width : 0;
+    const DisplayModeEntry* m = ModeAt(index);
+    return m ? m->width : 0;
 }
 
 unsigned GetDisplayModeHeight(unsigned index) {
-  const DisplayModeEntry* m = ModeAt(index);
-  return m ? m->height : 0;
+    const DisplayModeEntry* m = ModeAt(index);
+    return m ? m->height : 0;
 }
 
 unsigned GetDisplayModeRefresh(unsigned index) {
-  const DisplayModeEntry* m = ModeAt(index);
-  return m ? m->refreshRate : 0;
+    const DisplayModeEntry* m = ModeAt(index);
+    return m ? m->refreshRate : 0;
 }
 
 int IsDisplayModeSupported(int width, int height, int depth) {
-  return ListHasDisplayMode(GraphicsDevice().displayModes, width, height, depth);
+    return ListHasDisplayMode(GraphicsDevice().displayModes, width, height, depth);
 }
 
-EngineString GetAdapterName() { return GraphicsDevice().adapterName; }
+EngineString GetAdapterName() {
+    return GraphicsDevice().adapterName;
+}
 
-unsigned GetTotalTextureMemory() { return GraphicsDevice().totalTextureMemory; }
+unsigned GetTotalTextureMemory() {
+    return GraphicsDevice().totalTextureMemory;
+}
 
 unsigned GetFreeTextureMemory() {
-  IDirect3DDevice9* device = D3DDevice();
-  return device ? device->GetAvailableTextureMem() : 0;
+    IDirect3DDevice9* device = D3DDevice();
+    return device ? device->GetAvailableTextureMem() : 0;
 }
 
 long SetViewportRect(unsigned x, unsigned y, unsigned width, unsigned height) {
-  GraphicsDeviceState& gd = GraphicsDevice();
-  gd.viewport = D3DVIEWPORT9{x, y, width, height, 0.0f, 1.0f};
-  return gd.device ? gd.device->SetViewport(&gd.viewport) : D3DERR_INVALIDCALL;
+    GraphicsDeviceState& gd = GraphicsDevice();
+    gd.viewport = D3DVIEWPORT9{x, y, width, height, 0.0f, 1.0f};
+    return gd.device ? gd.device->SetViewport(&gd.viewport) : D3DERR_INVALIDCALL;
 }
 
 unsigned GetScanLine() {
-  D3DRASTER_STATUS status = {};
-  if (IDirect3DDevice9* device = D3DDevice()) device->GetRasterStatus(0, &status);
-  return status.ScanLine;
+    D3DRASTER_STATUS status = {};
+    if (IDirect3DDevice9* device = D3DDevice()) device->GetRasterStatus(0, &status);
+    return status.ScanLine;
 }
 
 // Spins (no sleeping) until count vertical blanks have begun and ended. Without a raster status
 // to read there is nothing to wait for.
 void WaitVerticalBlank(unsigned count) {
-  bool sample = false;
-  bool previous = false;
-  if (!SampleVerticalBlank(sample)) return;
-  for (unsigned n = 0; n < count; ++n) {
-    while (!previous) {
-      previous = sample;
-      if (!SampleVerticalBlank(sample)) return;
+    bool sample = false;
+    bool previous = false;
+    if (!SampleVerticalBlank(sample)) return;
+    for (unsigned n = 0; n < count; ++n) {
+        while (!previous) {
+            previous = sample;
+            if (!SampleVerticalBlank(sample)) return;
+        }
+        while (previous) {
+            previous = sample;
+            if (!SampleVerticalBlank(sample)) return;
+        }
     }
-    while (previous) {
-      previous = sample;
-      if (!SampleVerticalBlank(sample)) return;
-    }
-  }
 }

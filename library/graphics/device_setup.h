@@ -6,7 +6,8 @@
 #include "ardelix/strings.h"
 
 // 0 on success, E_FAIL when Direct3D or the device cannot be created.
-HRESULT CreateGraphicsDevice(HWND window, unsigned width, unsigned height, int depth, bool windowed);
+HRESULT CreateGraphicsDevice(HWND window, unsigned width, unsigned height, int depth,
+                             bool windowed);
 
 void PrepareScene2D();
 void PrepareScene3D();

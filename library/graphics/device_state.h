@@ -1,6 +1,6 @@
 // The Direct3D 9 device globals: one set per process, created by a display-mode change and torn
-// down by ShutdownDevices. Other modules (images, fonts, pixel access, screenshots) read the device,
-// the viewport, the texture format and the scene flag from here instead of keeping copies.
+// down by ShutdownDevices. Other modules (images, fonts, pixel access, screenshots) read the
+// device, the viewport, the texture format and the scene flag from here instead of keeping copies.
 #pragma once
 
 #include <windows.h>
@@ -12,27 +12,29 @@
 #include "graphics/display_mode_list.h"
 
 struct GraphicsDeviceState {
-  IDirect3D9* direct3D = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  unsigned modeWidth = 0;
-  unsigned modeHeight = 0;
-  int modeDepth = 16;                      // 16 or 32; any other request is stored as 16
-  bool windowed = true;                    // mode != 1
-  D3DFORMAT desktopFormat = D3DFMT_UNKNOWN;
-  D3DFORMAT backBufferFormat = D3DFMT_UNKNOWN;  // first candidate the HAL accepts; 0 until chosen
-  D3DFORMAT textureFormat = D3DFMT_UNKNOWN;     // format new images are created in; 0 until chosen
-  D3DPRESENT_PARAMETERS presentParameters = {};  // kept for Reset after a lost device
-  std::vector<DisplayModeEntry> displayModes;      // distinct modes of the primary adapter
-  EngineString adapterName;
-  unsigned totalTextureMemory = 0;
-  D3DVIEWPORT9 viewport = {};              // GetScreenWidth/GetScreenHeight report its size
-  bool sceneOpen = false;                  // BeginScene called and EndScene not yet
+    IDirect3D9* direct3D = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    unsigned modeWidth = 0;
+    unsigned modeHeight = 0;
+    int modeDepth = 16;    // 16 or 32; any other request is stored as 16
+    bool windowed = true;  // mode != 1
+    D3DFORMAT desktopFormat = D3DFMT_UNKNOWN;
+    D3DFORMAT backBufferFormat = D3DFMT_UNKNOWN;  // first candidate the HAL accepts; 0 until chosen
+    D3DFORMAT textureFormat = D3DFMT_UNKNOWN;  // format new images are created in; 0 until chosen
+    D3DPRESENT_PARAMETERS presentParameters = {};  // kept for Reset after a lost device
+    std::vector<DisplayModeEntry> displayModes;    // distinct modes of the primary adapter
+    EngineString adapterName;
+    unsigned totalTextureMemory = 0;
+    D3DVIEWPORT9 viewport = {};  // GetScreenWidth/GetScreenHeight report its size
+    bool sceneOpen = false;      // BeginScene called and EndScene not yet
 };
 
 GraphicsDeviceState& GraphicsDevice();
 
 // Shorthand for the device pointer, null when no display mode has been entered.
-inline IDirect3DDevice9* D3DDevice() { return GraphicsDevice().device; }
+inline IDirect3DDevice9* D3DDevice() {
+    return GraphicsDevice().device;
+}
 
 // The sink that sends cached states to the current device (installed when a device is created).
 struct StateSink;

@@ -8,16 +8,17 @@
 
 // Same layout as D3DDISPLAYMODE.
 struct DisplayModeEntry {
-  std::uint32_t width;
-  std::uint32_t height;
-  std::uint32_t refreshRate;
-  std::uint32_t format;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t refreshRate;
+    std::uint32_t format;
 };
 
 // The back-buffer and display-mode candidates, in order of preference.
-constexpr std::uint32_t kBackBufferFormats[] = {21, 22, 24, 25, 23};  // A8R8G8B8 X8R8G8B8 X1R5G5B5 A1R5G5B5 R5G6B5
+constexpr std::uint32_t kBackBufferFormats[] = {21, 22, 24, 25,
+                                                23};  // A8R8G8B8 X8R8G8B8 X1R5G5B5 A1R5G5B5 R5G6B5
 // Texture format candidates, in order of preference.
-constexpr std::uint32_t kTextureFormats[] = {21, 26, 25};             // A8R8G8B8 A4R4G4B4 A1R5G5B5
+constexpr std::uint32_t kTextureFormats[] = {21, 26, 25};  // A8R8G8B8 A4R4G4B4 A1R5G5B5
 
 // 32 for 21 and 22, 16 for 23..26, 0 otherwise.
 int FormatBitDepth(std::uint32_t format);

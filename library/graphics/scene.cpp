@@ -6,30 +6,30 @@
 #include "images/images_hooks.h"
 
 void EnsureSceneBegun() {
-  GraphicsDeviceState& gd = GraphicsDevice();
-  // A render image that is the draw target holds its own scene.
-  if (gd.sceneOpen || !gd.device || IsImageTargetActive()) return;
-  gd.device->BeginScene();
-  gd.sceneOpen = true;
+    GraphicsDeviceState& gd = GraphicsDevice();
+    // A render image that is the draw target holds its own scene.
+    if (gd.sceneOpen || !gd.device || IsImageTargetActive()) return;
+    gd.device->BeginScene();
+    gd.sceneOpen = true;
 }
 
 void PresentFrame() {
-  GraphicsDeviceState& gd = GraphicsDevice();
-  if (!gd.sceneOpen || !gd.device) return;
-  gd.device->EndScene();
-  gd.device->Present(nullptr, nullptr, nullptr, nullptr);
-  gd.sceneOpen = false;
+    GraphicsDeviceState& gd = GraphicsDevice();
+    if (!gd.sceneOpen || !gd.device) return;
+    gd.device->EndScene();
+    gd.device->Present(nullptr, nullptr, nullptr, nullptr);
+    gd.sceneOpen = false;
 }
 
 long ClearScreen() {
-  IDirect3DDevice9* device = D3DDevice();
-  if (!device) return D3DERR_INVALIDCALL;
-  return device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColor(), 1.0f, 0);
+    IDirect3DDevice9* device = D3DDevice();
+    if (!device) return D3DERR_INVALIDCALL;
+    return device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColor(), 1.0f, 0);
 }
 
 void DrawScreenVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const ScreenVertex* vertices) {
-  IDirect3DDevice9* device = D3DDevice();
-  if (!device) return;
-  device->SetFVF(kScreenVertexFvf);
-  device->DrawPrimitiveUP(type, primitiveCount, vertices, sizeof(ScreenVertex));
+    IDirect3DDevice9* device = D3DDevice();
+    if (!device) return;
+    device->SetFVF(kScreenVertexFvf);
+    device->DrawPrimitiveUP(type, primitiveCount, vertices, sizeof(ScreenVertex));
 }

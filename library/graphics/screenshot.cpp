@@ -29,8 +29,9 @@ void SaveScreenshotScaled(const EngineString& pattern, uint32_t width, uint32_t 
                                              static_cast<uint32_t>(GetScreenHeight()), 1);
     const EngineString name = FreeScreenshotName(pattern);
     if (canvas != 0 && screen != 0 && !name.IsEmpty()) {
-        BlitBufferRect(0, 0, static_cast<uint32_t>(GetScreenWidth()), static_cast<uint32_t>(GetScreenHeight()), 0, 0,
-                       BackBufferHandle(), SelectImageFrame(screen, 0));
+        BlitBufferRect(0, 0, static_cast<uint32_t>(GetScreenWidth()),
+                       static_cast<uint32_t>(GetScreenHeight()), 0, 0, BackBufferHandle(),
+                       SelectImageFrame(screen, 0));
         SetImageHandle(screen, 0, 0);  // auto-centred handles would shift the copy
         SetImageSize(screen, width, height);
         SetDrawTarget(SelectImageFrame(canvas, 0));

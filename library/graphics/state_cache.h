@@ -12,9 +12,9 @@
 // tests may install their own sink to see exactly which calls reach the device. A null member
 // drops that kind of call.
 struct StateSink {
-  void (*setRenderState)(std::uint32_t state, std::uint32_t value);
-  void (*setTextureStageState)(std::uint32_t stage, std::uint32_t state, std::uint32_t value);
-  void (*setSamplerState)(std::uint32_t sampler, std::uint32_t state, std::uint32_t value);
+    void (*setRenderState)(std::uint32_t state, std::uint32_t value);
+    void (*setTextureStageState)(std::uint32_t stage, std::uint32_t state, std::uint32_t value);
+    void (*setSamplerState)(std::uint32_t sampler, std::uint32_t state, std::uint32_t value);
 };
 
 // Installs a sink and returns the one it replaces.
@@ -33,7 +33,8 @@ void ReapplyRenderStates();   // 103 render states
 void ReapplyStageStates();    // 18 stage states for stage 0, then stage 1
 void ReapplySamplerStates();  // sampler states 1..13, each to samplers 0 and 1
 
-// Bring every tracked state back to the library's defaults (cached sets: only changes reach the device).
+// Bring every tracked state back to the library's defaults (cached sets: only changes reach the
+// device).
 void ResetRenderStateDefaults();
 void ResetStageStateDefaults();
 void ResetSamplerStateDefaults();

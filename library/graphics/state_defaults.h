@@ -5,21 +5,21 @@
 #include <cstdint>
 
 struct TrackedState {
-  std::uint32_t state;
-  std::uint32_t loadValue;
-  std::uint32_t defaultValue;
+    std::uint32_t state;
+    std::uint32_t loadValue;
+    std::uint32_t defaultValue;
 };
 
 struct TrackedStageState {
-  std::uint32_t state;
-  std::uint32_t loadValue[2];     // stage 0, stage 1
-  std::uint32_t defaultValue[2];
+    std::uint32_t state;
+    std::uint32_t loadValue[2];  // stage 0, stage 1
+    std::uint32_t defaultValue[2];
 };
 
-constexpr int kRenderStateSlots = 210;   // render-state numbers 0..209
-constexpr int kStageStateSlots = 33;     // texture-stage-state numbers 0..32, per stage
+constexpr int kRenderStateSlots = 210;  // render-state numbers 0..209
+constexpr int kStageStateSlots = 33;    // texture-stage-state numbers 0..32, per stage
 constexpr int kCachedStages = 2;
-constexpr int kSamplerStateSlots = 14;   // sampler-state numbers 0..13, shared by samplers 0 and 1
+constexpr int kSamplerStateSlots = 14;  // sampler-state numbers 0..13, shared by samplers 0 and 1
 
 constexpr int kTrackedRenderStates = 103;
 constexpr int kTrackedStageStates = 18;

@@ -15,7 +15,8 @@ bool FileFormatFor(const EngineString& path, D3DXIMAGE_FILEFORMAT* format) {
     const struct {
         const char* extension;
         D3DXIMAGE_FILEFORMAT format;
-    } kFormats[] = {{".BMP", D3DXIFF_BMP}, {".DDS", D3DXIFF_DDS}, {".JPG", D3DXIFF_JPG}, {".PNG", D3DXIFF_PNG}};
+    } kFormats[] = {
+        {".BMP", D3DXIFF_BMP}, {".DDS", D3DXIFF_DDS}, {".JPG", D3DXIFF_JPG}, {".PNG", D3DXIFF_PNG}};
     for (const auto& entry : kFormats) {
         if (FindSubstring(upper, EngineString(entry.extension), 0) != -1) {
             *format = entry.format;
@@ -56,9 +57,10 @@ void LoadFileIntoBuffer(int32_t buffer, const EngineString& path) {
     if (record->lockBits || !record->CurrentTexture()) return;
     // Made in the image texture format, so pixel access and collisions read it like every frame.
     IDirect3DTexture9* texture = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                            GraphicsDevice().textureFormat, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                            D3DX_DEFAULT, 0, nullptr, nullptr, &texture))) {
+    if (FAILED(D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
+                                            D3DX_DEFAULT, 0, GraphicsDevice().textureFormat,
+                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                            nullptr, &texture))) {
         return;
     }
     ReleaseAndClear(record->textures[static_cast<size_t>(record->currentFrame)]);

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // True when the closed rectangles (x, y) .. (x + w, y + h) have a common point.
-bool RectanglesIntersect(int32_t x1, int32_t y1, int32_t w1, int32_t h1,
-                         int32_t x2, int32_t y2, int32_t w2, int32_t h2);
+bool RectanglesIntersect(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32_t y2,
+                         int32_t w2, int32_t h2);
 
 // A frame as placed for a pixel test: its top-left after the handle point is applied, its draw
 // size (truncated) and its scale (draw size relative to the texture's native size).
@@ -43,8 +43,9 @@ struct PixelOverlapPlan {
 
 // texelLimit* is the size of each frame's texture: texel rectangles are cut to it, so a scale that
 // no longer matches the texture (ScaleImageSize replaces the factors) cannot reach outside it.
-PixelOverlapPlan PlanPixelOverlap(const PlacedFrame& a, int32_t texelLimitWidthA, int32_t texelLimitHeightA,
-                                  const PlacedFrame& b, int32_t texelLimitWidthB, int32_t texelLimitHeightB);
+PixelOverlapPlan PlanPixelOverlap(const PlacedFrame& a, int32_t texelLimitWidthA,
+                                  int32_t texelLimitHeightA, const PlacedFrame& b,
+                                  int32_t texelLimitWidthB, int32_t texelLimitHeightB);
 
 // Walks the overlap in draw pixels, samples each frame's texel (row and column relative to its
 // texel rectangle) and reports whether some pixel is non-transparent in both. `opaqueA(row, col)`

@@ -28,9 +28,9 @@ struct FontRecord {
     void Create() {
         ReleaseAndClear(font);
         if (!D3DDevice()) return;
-        if (FAILED(D3DXCreateFontA(D3DDevice(), -height, 0, bold ? FW_BOLD : FW_NORMAL, 1, italic ? TRUE : FALSE,
-                                   ANSI_CHARSET, OUT_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH,
-                                   faceName.c_str(), &font))) {
+        if (FAILED(D3DXCreateFontA(D3DDevice(), -height, 0, bold ? FW_BOLD : FW_NORMAL, 1,
+                                   italic ? TRUE : FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                   ANTIALIASED_QUALITY, VARIABLE_PITCH, faceName.c_str(), &font))) {
             font = nullptr;
         }
     }
@@ -56,7 +56,8 @@ SIZE Measure(const char* text) {
     return size;
 }
 
-int32_t AddFont(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic, uint8_t underline) {
+int32_t AddFont(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic,
+                uint8_t underline) {
     auto record = std::make_unique<FontRecord>();
     record->faceName = faceName;
     record->height = height;
@@ -80,14 +81,16 @@ void DeleteFontRegistry() {
 }
 
 void ReleaseFontsOnMinimise() {
-    if (fontRegistry) fontRegistry->ForEach([](int32_t, FontRecord& record) { ReleaseAndClear(record.font); });
+    if (fontRegistry)
+        fontRegistry->ForEach([](int32_t, FontRecord& record) { ReleaseAndClear(record.font); });
 }
 
 void RestoreFonts() {
     if (fontRegistry) fontRegistry->ForEach([](int32_t, FontRecord& record) { record.Create(); });
 }
 
-int32_t LoadFontFace(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic, uint8_t underline) {
+int32_t LoadFontFace(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic,
+                     uint8_t underline) {
     if (!fontRegistry) return 0;
     return AddFont(faceName, height, bold, italic, underline);
 }
@@ -113,10 +116,18 @@ void DrawTextAt(int32_t x, int32_t y, const EngineString& text, uint8_t centreX,
     font->DrawTextA(nullptr, text.c_str(), -1, &rect, DT_NOCLIP, DrawColor());
 }
 
-int32_t GetFontCharWidth() { return Measure("X").cx; }
+int32_t GetFontCharWidth() {
+    return Measure("X").cx;
+}
 
-int32_t GetFontLineHeight() { return Measure("|").cy; }
+int32_t GetFontLineHeight() {
+    return Measure("|").cy;
+}
 
-uint32_t MeasureTextWidth(const EngineString& text) { return static_cast<uint32_t>(Measure(text.c_str()).cx); }
+uint32_t MeasureTextWidth(const EngineString& text) {
+    return static_cast<uint32_t>(Measure(text.c_str()).cx);
+}
 
-uint32_t MeasureTextHeight(const EngineString&) { return static_cast<uint32_t>(Measure("|").cy); }
+uint32_t MeasureTextHeight(const EngineString&) {
+    return static_cast<uint32_t>(Measure("|").cy);
+}

@@ -33,7 +33,8 @@ struct TexelReader {
     bool Lock(IDirect3DTexture9* texture) {
         D3DSURFACE_DESC desc;
         D3DLOCKED_RECT locked;
-        if (FAILED(texture->GetLevelDesc(0, &desc)) || FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
+        if (FAILED(texture->GetLevelDesc(0, &desc)) ||
+            FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
             return false;
         }
         bits = static_cast<const BYTE*>(locked.pBits);
@@ -48,33 +49,37 @@ struct TexelReader {
     bool Opaque(int32_t row, int32_t column) const {
         if (bytesPerPixel == 0) return false;
         uint32_t raw = 0;
-        std::memcpy(&raw, bits + static_cast<size_t>(row) * pitch + static_cast<size_t>(column) * bytesPerPixel,
-                    bytesPerPixel);
+        std::memcpy(
+            &raw,
+            bits + static_cast<size_t>(row) * pitch + static_cast<size_t>(column) * bytesPerPixel,
+            bytesPerPixel);
         return TexelAlpha(format, raw) != 0;
     }
 };
 
 }  // namespace
 
-bool ImageBoxesOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t image2, int32_t x2, int32_t y2) {
+bool ImageBoxesOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t image2, int32_t x2,
+                       int32_t y2) {
     const ImageRecord* a = LookupImage(image1);
     const ImageRecord* b = LookupImage(image2);
     if (!a || !b) return false;
     const Box boxA = PlacedBox(*a, x1, y1), boxB = PlacedBox(*b, x2, y2);
-    return RectanglesIntersect(boxA.left, boxA.top, boxA.width, boxA.height, boxB.left, boxB.top, boxB.width,
-                               boxB.height);
+    return RectanglesIntersect(boxA.left, boxA.top, boxA.width, boxA.height, boxB.left, boxB.top,
+                               boxB.width, boxB.height);
 }
 
-bool ImageBoxOverlapsRect(int32_t image, int32_t x, int32_t y, int32_t rectX, int32_t rectY, int32_t rectWidth,
-                          int32_t rectHeight) {
+bool ImageBoxOverlapsRect(int32_t image, int32_t x, int32_t y, int32_t rectX, int32_t rectY,
+                          int32_t rectWidth, int32_t rectHeight) {
     const ImageRecord* a = LookupImage(image);
     if (!a) return false;
     const Box box = PlacedBox(*a, x, y);
-    return RectanglesIntersect(box.left, box.top, box.width, box.height, rectX, rectY, rectWidth, rectHeight);
+    return RectanglesIntersect(box.left, box.top, box.width, box.height, rectX, rectY, rectWidth,
+                               rectHeight);
 }
 
-bool ImagePixelsOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t frame1, int32_t image2, int32_t x2,
-                        int32_t y2, int32_t frame2) {
+bool ImagePixelsOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t frame1, int32_t image2,
+                        int32_t x2, int32_t y2, int32_t frame2) {
     const ImageRecord* a = LookupImage(image1);
     const ImageRecord* b = LookupImage(image2);
     if (!a || !b) return false;
@@ -82,15 +87,24 @@ bool ImagePixelsOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t frame1, 
     IDirect3DTexture9* textureB = b->DrawTexture(frame2);
     if (!textureA || !textureB) return false;
 
-    PlacedFrame placedA{x1 - static_cast<int32_t>(a->handleX), y1 - static_cast<int32_t>(a->handleY),
-                        static_cast<int32_t>(a->width), static_cast<int32_t>(a->height), a->scaleX, a->scaleY};
-    PlacedFrame placedB{x2 - static_cast<int32_t>(b->handleX), y2 - static_cast<int32_t>(b->handleY),
-                        static_cast<int32_t>(b->width), static_cast<int32_t>(b->height), b->scaleX, b->scaleY};
+    PlacedFrame placedA{x1 - static_cast<int32_t>(a->handleX),
+                        y1 - static_cast<int32_t>(a->handleY),
+                        static_cast<int32_t>(a->width),
+                        static_cast<int32_t>(a->height),
+                        a->scaleX,
+                        a->scaleY};
+    PlacedFrame placedB{x2 - static_cast<int32_t>(b->handleX),
+                        y2 - static_cast<int32_t>(b->handleY),
+                        static_cast<int32_t>(b->width),
+                        static_cast<int32_t>(b->height),
+                        b->scaleX,
+                        b->scaleY};
     uint32_t texWA, texHA, texWB, texHB;
     TextureLevelSize(textureA, &texWA, &texHA);
     TextureLevelSize(textureB, &texWB, &texHB);
-    const PixelOverlapPlan plan = PlanPixelOverlap(placedA, static_cast<int32_t>(texWA), static_cast<int32_t>(texHA),
-                                                   placedB, static_cast<int32_t>(texWB), static_cast<int32_t>(texHB));
+    const PixelOverlapPlan plan =
+        PlanPixelOverlap(placedA, static_cast<int32_t>(texWA), static_cast<int32_t>(texHA), placedB,
+                         static_cast<int32_t>(texWB), static_cast<int32_t>(texHB));
     if (!plan.worthScanning) return false;
 
     TexelReader readerA, readerB;
@@ -104,8 +118,12 @@ bool ImagePixelsOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t frame1, 
     }
     const bool hit = ScanPixelOverlap(
         plan, a->scaleX, a->scaleY, b->scaleX, b->scaleY,
-        [&](int32_t row, int32_t column) { return readerA.Opaque(plan.texelsA.top + row, plan.texelsA.left + column); },
-        [&](int32_t row, int32_t column) { return readerB.Opaque(plan.texelsB.top + row, plan.texelsB.left + column); });
+        [&](int32_t row, int32_t column) {
+            return readerA.Opaque(plan.texelsA.top + row, plan.texelsA.left + column);
+        },
+        [&](int32_t row, int32_t column) {
+            return readerB.Opaque(plan.texelsB.top + row, plan.texelsB.left + column);
+        });
     textureA->UnlockRect(0);
     if (!shared) textureB->UnlockRect(0);
     return hit;

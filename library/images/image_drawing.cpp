@@ -38,7 +38,8 @@ void DrawQuad(IDirect3DTexture9* texture, const QuadCorners& q, uint32_t tint, B
     SetDrawStates(blending);
     // Corners half a pixel up and left: pixel centres then meet texel centres, so a frame drawn at
     // its own size shows every texel exactly once; the pixels covered stay left..right-1.
-    const float left = q.left - 0.5f, top = q.top - 0.5f, right = q.right - 0.5f, bottom = q.bottom - 0.5f;
+    const float left = q.left - 0.5f, top = q.top - 0.5f, right = q.right - 0.5f,
+                bottom = q.bottom - 0.5f;
     const ScreenVertex quad[4] = {
         ScreenVertex(left, bottom, q.u0, q.v1, tint),
         ScreenVertex(left, top, q.u0, q.v0, tint),
@@ -51,7 +52,9 @@ void DrawQuad(IDirect3DTexture9* texture, const QuadCorners& q, uint32_t tint, B
     if (blending == Blending::Opaque) SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
 }
 
-float Trunc(float value) { return static_cast<float>(static_cast<int32_t>(value)); }
+float Trunc(float value) {
+    return static_cast<float>(static_cast<int32_t>(value));
+}
 
 void DrawFrame(int32_t image, int32_t x, int32_t y, int32_t frame, Blending blending) {
     const ImageRecord* record = LookupImage(image);
@@ -70,8 +73,8 @@ void DrawFrame(int32_t image, int32_t x, int32_t y, int32_t frame, Blending blen
     DrawQuad(texture, q, record->tint, blending);
 }
 
-void DrawRegion(int32_t image, int32_t x, int32_t y, int32_t sx, int32_t sy, uint32_t sw, uint32_t sh, int32_t frame,
-                Blending blending) {
+void DrawRegion(int32_t image, int32_t x, int32_t y, int32_t sx, int32_t sy, uint32_t sw,
+                uint32_t sh, int32_t frame, Blending blending) {
     const ImageRecord* record = LookupImage(image);
     if (!record || record->width <= 0.0f || record->height <= 0.0f) return;
     IDirect3DTexture9* texture = record->DrawTexture(frame);
@@ -96,10 +99,13 @@ void Tile(int32_t image, int32_t offsetX, int32_t offsetY, int32_t frame, Blendi
     // Remainders taken non-negative: a negative offset then shifts the tiling right without
     // leaving the left or top edge of the screen uncovered.
     const int32_t rx = ((offsetX % w) + w) % w, ry = ((offsetY % h) + h) % h;
-    const int32_t columns = static_cast<int32_t>(std::ceil(static_cast<double>(GetScreenWidth()) / w) + 1);
-    const int32_t rows = static_cast<int32_t>(std::ceil(static_cast<double>(GetScreenHeight()) / h) + 1);
+    const int32_t columns =
+        static_cast<int32_t>(std::ceil(static_cast<double>(GetScreenWidth()) / w) + 1);
+    const int32_t rows =
+        static_cast<int32_t>(std::ceil(static_cast<double>(GetScreenHeight()) / h) + 1);
     for (int32_t i = 0; i < rows; ++i) {
-        for (int32_t j = 0; j < columns; ++j) DrawFrame(image, w * j - rx, h * i - ry, frame, blending);
+        for (int32_t j = 0; j < columns; ++j)
+            DrawFrame(image, w * j - rx, h * i - ry, frame, blending);
     }
 }
 
@@ -116,13 +122,13 @@ void DrawImageFrameOpaque(int32_t image, int32_t x, int32_t y, int32_t frame) {
     DrawFrame(image, x, y, frame, Blending::Opaque);
 }
 
-void DrawImageRegion(int32_t image, int32_t x, int32_t y, int32_t srcX, int32_t srcY, uint32_t srcWidth,
-                     uint32_t srcHeight, int32_t frame) {
+void DrawImageRegion(int32_t image, int32_t x, int32_t y, int32_t srcX, int32_t srcY,
+                     uint32_t srcWidth, uint32_t srcHeight, int32_t frame) {
     DrawRegion(image, x, y, srcX, srcY, srcWidth, srcHeight, frame, Blending::Alpha);
 }
 
-void DrawImageRegionOpaque(int32_t image, int32_t x, int32_t y, int32_t srcX, int32_t srcY, uint32_t srcWidth,
-                           uint32_t srcHeight, int32_t frame) {
+void DrawImageRegionOpaque(int32_t image, int32_t x, int32_t y, int32_t srcX, int32_t srcY,
+                           uint32_t srcWidth, uint32_t srcHeight, int32_t frame) {
     DrawRegion(image, x, y, srcX, srcY, srcWidth, srcHeight, frame, Blending::Opaque);
 }
 

@@ -12,13 +12,15 @@
 
 namespace {
 
-D3DFORMAT ImageTextureFormat() { return GraphicsDevice().textureFormat; }
+D3DFORMAT ImageTextureFormat() {
+    return GraphicsDevice().textureFormat;
+}
 
 IDirect3DTexture9* CreateFrameTexture(uint32_t width, uint32_t height) {
     IDirect3DTexture9* texture = nullptr;
     if (!D3DDevice() || width == 0 || height == 0) return nullptr;
-    if (FAILED(D3DXCreateTexture(D3DDevice(), width, height, 1, 0, ImageTextureFormat(), D3DPOOL_MANAGED,
-                                 &texture))) {
+    if (FAILED(D3DXCreateTexture(D3DDevice(), width, height, 1, 0, ImageTextureFormat(),
+                                 D3DPOOL_MANAGED, &texture))) {
         return nullptr;
     }
     return texture;
@@ -28,10 +30,13 @@ IDirect3DTexture9* CreateFrameTexture(uint32_t width, uint32_t height) {
 void ClearTexture(IDirect3DTexture9* texture) {
     D3DLOCKED_RECT locked;
     D3DSURFACE_DESC desc;
-    if (FAILED(texture->GetLevelDesc(0, &desc)) || FAILED(texture->LockRect(0, &locked, nullptr, 0))) return;
+    if (FAILED(texture->GetLevelDesc(0, &desc)) ||
+        FAILED(texture->LockRect(0, &locked, nullptr, 0)))
+        return;
     const uint32_t rowBytes = desc.Width * std::max<uint32_t>(1, BlockBytesPerPixel(desc.Format));
     for (uint32_t row = 0; row < desc.Height; ++row) {
-        std::memset(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch, 0, rowBytes);
+        std::memset(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch, 0,
+                    rowBytes);
     }
     texture->UnlockRect(0);
 }
@@ -56,8 +61,8 @@ int32_t StoreLoadedPicture(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& inf
 
 // Cuts frameCount cells of fw x fh from the sheet, left to right then top to bottom from cell 0.
 // Takes over the sheet and releases it; a frame wider than the sheet gives 0.
-int32_t CutStrip(IDirect3DTexture9* sheet, const D3DXIMAGE_INFO& info, uint32_t fw, uint32_t fh, int32_t first,
-                 uint32_t frameCount) {
+int32_t CutStrip(IDirect3DTexture9* sheet, const D3DXIMAGE_INFO& info, uint32_t fw, uint32_t fh,
+                 int32_t first, uint32_t frameCount) {
     if (fw > info.Width) {  // not one whole frame per row
         sheet->Release();
         return 0;
@@ -85,8 +90,8 @@ int32_t CutStrip(IDirect3DTexture9* sheet, const D3DXIMAGE_INFO& info, uint32_t 
         const RECT target = {0, 0, source.right - source.left, source.bottom - source.top};
         IDirect3DSurface9* frameSurface = TextureSurface(frame);
         if (frameSurface) {
-            D3DXLoadSurfaceFromSurface(frameSurface, nullptr, &target, sheetSurface, nullptr, &source,
-                                       D3DX_FILTER_NONE, 0);
+            D3DXLoadSurfaceFromSurface(frameSurface, nullptr, &target, sheetSurface, nullptr,
+                                       &source, D3DX_FILTER_NONE, 0);
             frameSurface->Release();
         }
     }
@@ -109,7 +114,9 @@ bool StripArgumentsUsable(uint32_t fw, uint32_t fh, uint32_t frameCount) {
     return Images() && D3DDevice() && fw > 0 && fh > 0 && frameCount > 0;
 }
 
-bool MemoryUsable(const void* data, uint32_t size) { return data != nullptr && size > 0; }
+bool MemoryUsable(const void* data, uint32_t size) {
+    return data != nullptr && size > 0;
+}
 
 }  // namespace
 
@@ -117,9 +124,9 @@ int32_t LoadImageFile(const EngineString& path) {
     if (!Images() || !D3DDevice()) return 0;
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0, 0,
-                                            ImageTextureFormat(), D3DPOOL_MANAGED, D3DX_FILTER_NONE,
-                                            D3DX_FILTER_BOX, 0, &info, nullptr, &texture))) {
+    if (FAILED(D3DXCreateTextureFromFileExA(
+            D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
+            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_BOX, 0, &info, nullptr, &texture))) {
         return 0;
     }
     return StoreLoadedPicture(texture, info);
@@ -129,35 +136,37 @@ int32_t LoadImageMemory(const void* data, uint32_t size) {
     if (!Images() || !D3DDevice() || !MemoryUsable(data, size)) return 0;
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0,
-                                                   ImageTextureFormat(), D3DPOOL_MANAGED, D3DX_FILTER_NONE,
-                                                   D3DX_FILTER_NONE, 0, &info, nullptr, &texture))) {
+    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
+            D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
+            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr, &texture))) {
         return 0;
     }
     return StoreLoadedPicture(texture, info);
 }
 
-int32_t LoadImageStripFile(const EngineString& path, uint32_t frameWidth, uint32_t frameHeight, int32_t firstFrame,
-                           uint32_t frameCount) {
+int32_t LoadImageStripFile(const EngineString& path, uint32_t frameWidth, uint32_t frameHeight,
+                           int32_t firstFrame, uint32_t frameCount) {
     if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount)) return 0;
     IDirect3DTexture9* sheet = nullptr;
     D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT,
-                                            0, ImageTextureFormat(), D3DPOOL_MANAGED, D3DX_FILTER_NONE,
-                                            D3DX_FILTER_NONE, 0, &info, nullptr, &sheet))) {
+    if (FAILED(D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
+                                            D3DX_DEFAULT, 0, ImageTextureFormat(), D3DPOOL_MANAGED,
+                                            D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr,
+                                            &sheet))) {
         return 0;
     }
     return CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount);
 }
 
-int32_t LoadImageStripMemory(const void* data, uint32_t size, uint32_t frameWidth, uint32_t frameHeight,
-                             int32_t firstFrame, uint32_t frameCount) {
-    if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount) || !MemoryUsable(data, size)) return 0;
+int32_t LoadImageStripMemory(const void* data, uint32_t size, uint32_t frameWidth,
+                             uint32_t frameHeight, int32_t firstFrame, uint32_t frameCount) {
+    if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount) || !MemoryUsable(data, size))
+        return 0;
     IDirect3DTexture9* sheet = nullptr;
     D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0,
-                                                   ImageTextureFormat(), D3DPOOL_MANAGED, D3DX_FILTER_NONE,
-                                                   D3DX_FILTER_NONE, 0, &info, nullptr, &sheet))) {
+    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
+            D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
+            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr, &sheet))) {
         return 0;
     }
     return CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount);
@@ -229,7 +238,9 @@ int32_t DuplicateImage(int32_t image) {
         copy->textures[i] = target;
         IDirect3DSurface9* from = TextureSurface(source->textures[i]);
         IDirect3DSurface9* to = TextureSurface(target);
-        if (from && to) D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE, 0);
+        if (from && to)
+            D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr,
+                                       D3DX_FILTER_NONE, 0);
         if (from) from->Release();
         if (to) to->Release();
     }

@@ -16,7 +16,8 @@ ImageRecord::ImageRecord(uint32_t frames) : frameCount(frames), textures(frames,
 
 ImageRecord::~ImageRecord() {
     renderTarget.reset();
-    for (IDirect3DTexture9*& texture : textures) ReleaseAndClear(texture);
+    for (IDirect3DTexture9*& texture : textures)
+        ReleaseAndClear(texture);
 }
 
 IDirect3DTexture9* ImageRecord::SlotTexture(int64_t slot) const {
@@ -28,7 +29,9 @@ IDirect3DTexture9* ImageRecord::DrawTexture(int32_t frame) const {
     return SlotTexture(int64_t{firstFrame} + frame);
 }
 
-ImageRegistry* Images() { return imageRegistry.get(); }
+ImageRegistry* Images() {
+    return imageRegistry.get();
+}
 
 ImageRecord* LookupImage(int32_t handle) {
     return imageRegistry ? imageRegistry->images.Lookup(handle) : nullptr;
@@ -60,6 +63,10 @@ IDirect3DSurface9* TextureSurface(IDirect3DTexture9* texture) {
     return surface;
 }
 
-void CreateImageStore() { imageRegistry = std::make_unique<ImageRegistry>(); }
+void CreateImageStore() {
+    imageRegistry = std::make_unique<ImageRegistry>();
+}
 
-void DestroyImageStore() { imageRegistry.reset(); }
+void DestroyImageStore() {
+    imageRegistry.reset();
+}

@@ -49,9 +49,10 @@ struct ImageRecord {
     std::vector<IDirect3DTexture9*> textures;  // one per frame, owned
     int32_t lockPitch = 0;
     void* lockBits = nullptr;
-    uint32_t lockWidth = 0;   // size of the locked level, so pixel access can stay inside it
+    uint32_t lockWidth = 0;  // size of the locked level, so pixel access can stay inside it
     uint32_t lockHeight = 0;
-    uint32_t lockFormat = 0;  // format of the locked level (a file loaded into a buffer keeps its own)
+    uint32_t lockFormat =
+        0;  // format of the locked level (a file loaded into a buffer keeps its own)
     std::unique_ptr<RenderTargetAttachment> renderTarget;
 
     // Texture of draw frame f (textures[firstFrame + f]); null when out of range or not created.

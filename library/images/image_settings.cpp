@@ -64,7 +64,8 @@ void SetImageTint(int32_t image, int32_t red, int32_t green, int32_t blue) {
     ImageRecord* record = LookupImage(image);
     if (!record) return;
     record->tint = (record->tint & 0xFF000000u) | (static_cast<uint32_t>(red) & 0xFF) << 16 |
-                   (static_cast<uint32_t>(green) & 0xFF) << 8 | (static_cast<uint32_t>(blue) & 0xFF);
+                   (static_cast<uint32_t>(green) & 0xFF) << 8 |
+                   (static_cast<uint32_t>(blue) & 0xFF);
 }
 
 void SetImageAlpha(int32_t image, int32_t alpha) {

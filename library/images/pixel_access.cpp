@@ -79,8 +79,8 @@ HRESULT LockThroughScratch(int32_t buffer) {
     }
     IDirect3DTexture9* texture = nullptr;
     if (width == 0 || height == 0 ||
-        FAILED(D3DXCreateTexture(device, width, height, 1, 0, GraphicsDevice().textureFormat, D3DPOOL_MANAGED,
-                                 &texture))) {
+        FAILED(D3DXCreateTexture(device, width, height, 1, 0, GraphicsDevice().textureFormat,
+                                 D3DPOOL_MANAGED, &texture))) {
         return D3DERR_INVALIDCALL;
     }
     auto scratch = std::make_unique<ImageRecord>(1);
@@ -93,7 +93,9 @@ HRESULT LockThroughScratch(int32_t buffer) {
     scratch->vMax = static_cast<float>(height) / static_cast<float>(texHeight);
     IDirect3DSurface9* picture = ReadableBufferSurface(buffer);
     IDirect3DSurface9* target = TextureSurface(texture);
-    if (picture && target) D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, picture, nullptr, nullptr, D3DX_FILTER_NONE, 0);
+    if (picture && target)
+        D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, picture, nullptr, nullptr,
+                                   D3DX_FILTER_NONE, 0);
     if (picture) picture->Release();
     if (target) target->Release();
     const HRESULT result = LockTexture(*scratch, texture);
@@ -134,9 +136,11 @@ uint32_t ReadSurfacePixel(IDirect3DSurface9* surface, int32_t x, int32_t y, bool
         IDirect3DSurface9* one = nullptr;
         uint32_t value = 0;
         const RECT source = {x, y, x + 1, y + 1};
-        if (SUCCEEDED(D3DDevice()->CreateOffscreenPlainSurface(1, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &one, nullptr))) {
+        if (SUCCEEDED(D3DDevice()->CreateOffscreenPlainSurface(1, 1, D3DFMT_A8R8G8B8,
+                                                               D3DPOOL_SYSTEMMEM, &one, nullptr))) {
             D3DLOCKED_RECT locked;
-            if (SUCCEEDED(D3DXLoadSurfaceFromSurface(one, nullptr, nullptr, surface, nullptr, &source, D3DX_FILTER_NONE, 0)) &&
+            if (SUCCEEDED(D3DXLoadSurfaceFromSurface(one, nullptr, nullptr, surface, nullptr,
+                                                     &source, D3DX_FILTER_NONE, 0)) &&
                 SUCCEEDED(one->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
                 std::memcpy(&value, locked.pBits, 4);
                 one->UnlockRect();
@@ -148,8 +152,10 @@ uint32_t ReadSurfacePixel(IDirect3DSurface9* surface, int32_t x, int32_t y, bool
     D3DLOCKED_RECT locked;
     if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return 0;
     uint32_t raw = 0;
-    std::memcpy(&raw, static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch +
-                          static_cast<size_t>(x) * bytes, bytes);
+    std::memcpy(&raw,
+                static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch +
+                    static_cast<size_t>(x) * bytes,
+                bytes);
     surface->UnlockRect();
     uint32_t argb = 0;
     if (opaque) {
@@ -178,7 +184,8 @@ int32_t LockDrawBuffer(int32_t buffer) {
 
 void UnlockDrawBuffer(int32_t buffer) {
     if (!UsesScratch(buffer)) {
-        if (ImageRecord* record = LookupImage(buffer)) UnlockTexture(*record, record->CurrentTexture());
+        if (ImageRecord* record = LookupImage(buffer))
+            UnlockTexture(*record, record->CurrentTexture());
         return;
     }
     if (!lockScratch || lockScratchOwner != buffer) return;
@@ -201,7 +208,8 @@ void UnlockDrawBuffer(int32_t buffer) {
 uint32_t ReadLockedPixel(int32_t x, int32_t y, int32_t buffer) {
     const ImageRecord* record = LockedRecordFor(buffer);
     if (!record) return 0;
-    const BYTE* address = LockedPixelAddress(*record, x, y, TextureBytesPerPixel(record->lockFormat));
+    const BYTE* address =
+        LockedPixelAddress(*record, x, y, TextureBytesPerPixel(record->lockFormat));
     if (!address) return 0;
     uint32_t raw = 0;
     std::memcpy(&raw, address, TextureBytesPerPixel(record->lockFormat));
@@ -258,7 +266,8 @@ void WriteImagePixels(int32_t image, const void* data, int32_t frame) {
     // The block holds blockHeight rows of blockWidth pixels; each row goes to its own locked row,
     // so a picture narrower than its texture lands at the top-left and nothing is read past it.
     const size_t sourceRow = static_cast<size_t>(blockWidth) * bytes;
-    const size_t copyRow = static_cast<size_t>(std::min(blockWidth, static_cast<uint32_t>(desc.Width))) * bytes;
+    const size_t copyRow =
+        static_cast<size_t>(std::min(blockWidth, static_cast<uint32_t>(desc.Width))) * bytes;
     const uint32_t rows = std::min(blockHeight, static_cast<uint32_t>(desc.Height));
     const BYTE* from = static_cast<const BYTE*>(data);
     for (uint32_t row = 0; row < rows; ++row) {

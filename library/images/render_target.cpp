@@ -17,11 +17,12 @@ int32_t currentTargetHandle = 0;
 
 IDirect3DTexture9* CreateRenderTexture(uint32_t width, uint32_t height) {
     IDirect3DTexture9* texture = nullptr;
-    if (SUCCEEDED(D3DXCreateTexture(D3DDevice(), width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                    D3DPOOL_DEFAULT, &texture))) {
+    if (SUCCEEDED(D3DXCreateTexture(D3DDevice(), width, height, 1, D3DUSAGE_RENDERTARGET,
+                                    D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture))) {
         return texture;
     }
-    if (SUCCEEDED(D3DXCreateTexture(D3DDevice(), width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture))) {
+    if (SUCCEEDED(D3DXCreateTexture(D3DDevice(), width, height, 1, 0, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &texture))) {
         return texture;
     }
     return nullptr;
@@ -32,18 +33,22 @@ void ClearSystemSurface(IDirect3DSurface9* surface) {
     D3DLOCKED_RECT locked;
     if (FAILED(surface->GetDesc(&desc)) || FAILED(surface->LockRect(&locked, nullptr, 0))) return;
     for (UINT row = 0; row < desc.Height; ++row) {
-        std::memset(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch, 0, desc.Width * 4);
+        std::memset(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch, 0,
+                    desc.Width * 4);
     }
     surface->UnlockRect();
 }
 
 void CopySurface(IDirect3DSurface9* to, IDirect3DSurface9* from) {
-    if (to && from) D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE, 0);
+    if (to && from)
+        D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE,
+                                   0);
 }
 
 IDirect3DSurface9* CreateSystemSurface(UINT width, UINT height, D3DFORMAT format) {
     IDirect3DSurface9* surface = nullptr;
-    if (FAILED(D3DDevice()->CreateOffscreenPlainSurface(width, height, format, D3DPOOL_SYSTEMMEM, &surface, nullptr))) {
+    if (FAILED(D3DDevice()->CreateOffscreenPlainSurface(width, height, format, D3DPOOL_SYSTEMMEM,
+                                                        &surface, nullptr))) {
         return nullptr;
     }
     return surface;
@@ -64,7 +69,9 @@ IDirect3DSurface9* RenderSurfaceCopy(const RenderTargetAttachment& rt) {
     return copy;
 }
 
-ImageRecord* ActiveTargetRecord() { return imageTargetActive ? LookupImage(currentTargetHandle) : nullptr; }
+ImageRecord* ActiveTargetRecord() {
+    return imageTargetActive ? LookupImage(currentTargetHandle) : nullptr;
+}
 
 void EndActiveImageRender() {
     if (ImageRecord* active = ActiveTargetRecord()) EndImageRender(*active);
@@ -99,7 +106,8 @@ IDirect3DSurface9* BackBufferCopy() {
 // The front buffer as the window's client area (windowed) or the whole screen (full screen).
 IDirect3DSurface9* FrontBufferCopy() {
     IDirect3DDevice9* device = D3DDevice();
-    const UINT screenWidth = GraphicsDevice().viewport.Width, screenHeight = GraphicsDevice().viewport.Height;
+    const UINT screenWidth = GraphicsDevice().viewport.Width,
+               screenHeight = GraphicsDevice().viewport.Height;
     if (screenWidth == 0 || screenHeight == 0) return nullptr;
     if (!GraphicsDevice().windowed) {
         IDirect3DSurface9* screen = CreateSystemSurface(screenWidth, screenHeight, D3DFMT_A8R8G8B8);
@@ -118,8 +126,14 @@ IDirect3DSurface9* FrontBufferCopy() {
         RECT source = {origin.x, origin.y, origin.x + static_cast<LONG>(screenWidth),
                        origin.y + static_cast<LONG>(screenHeight)};
         RECT target = {0, 0, static_cast<LONG>(screenWidth), static_cast<LONG>(screenHeight)};
-        if (source.left < 0) { target.left -= source.left; source.left = 0; }
-        if (source.top < 0) { target.top -= source.top; source.top = 0; }
+        if (source.left < 0) {
+            target.left -= source.left;
+            source.left = 0;
+        }
+        if (source.top < 0) {
+            target.top -= source.top;
+            source.top = 0;
+        }
         if (source.right > static_cast<LONG>(desktop.Width)) {
             target.right -= source.right - static_cast<LONG>(desktop.Width);
             source.right = static_cast<LONG>(desktop.Width);
@@ -132,7 +146,8 @@ IDirect3DSurface9* FrontBufferCopy() {
         if (result) {
             ClearSystemSurface(result);
             if (source.right > source.left && source.bottom > source.top) {
-                D3DXLoadSurfaceFromSurface(result, nullptr, &target, whole, nullptr, &source, D3DX_FILTER_NONE, 0);
+                D3DXLoadSurfaceFromSurface(result, nullptr, &target, whole, nullptr, &source,
+                                           D3DX_FILTER_NONE, 0);
             }
         }
     }
@@ -150,8 +165,8 @@ bool AttachRenderTarget(ImageRecord& record, uint32_t width, uint32_t height) {
     attachment->surface = TextureSurface(texture);
     D3DSURFACE_DESC desc;
     if (!attachment->surface || FAILED(attachment->surface->GetDesc(&desc)) ||
-        FAILED(D3DXCreateRenderToSurface(D3DDevice(), desc.Width, desc.Height, desc.Format, TRUE, D3DFMT_D16,
-                                         &attachment->renderer)) ||
+        FAILED(D3DXCreateRenderToSurface(D3DDevice(), desc.Width, desc.Height, desc.Format, TRUE,
+                                         D3DFMT_D16, &attachment->renderer)) ||
         !(attachment->backupSurface = CreateSystemSurface(desc.Width, desc.Height, desc.Format))) {
         texture->Release();
         return false;
@@ -169,7 +184,8 @@ bool AttachRenderTarget(ImageRecord& record, uint32_t width, uint32_t height) {
 
 void PullSurfaceToBackup(RenderTargetAttachment& rt) {
     if (!rt.surface || !rt.backupSurface) return;
-    if (FAILED(D3DDevice()->GetRenderTargetData(rt.surface, rt.backupSurface))) CopySurface(rt.backupSurface, rt.surface);
+    if (FAILED(D3DDevice()->GetRenderTargetData(rt.surface, rt.backupSurface)))
+        CopySurface(rt.backupSurface, rt.surface);
 }
 
 void PushBackupToSurface(RenderTargetAttachment& rt) {
@@ -183,7 +199,8 @@ void CopyRenderPicture(const ImageRecord& source, ImageRecord& copy) {
     if (!source.renderTarget || !copy.renderTarget) return;
     // The source's latest picture, even while it is the draw target and its backup lags behind.
     IDirect3DSurface9* picture = RenderSurfaceCopy(*source.renderTarget);
-    CopySurface(copy.renderTarget->backupSurface, picture ? picture : source.renderTarget->backupSurface);
+    CopySurface(copy.renderTarget->backupSurface,
+                picture ? picture : source.renderTarget->backupSurface);
     if (picture) picture->Release();
     PushBackupToSurface(*copy.renderTarget);
 }
@@ -217,14 +234,20 @@ IDirect3DSurface9* ReadableBufferSurface(int32_t buffer) {
     return RenderSurfaceCopy(*record->renderTarget);
 }
 
-int32_t CurrentDrawTarget() { return currentTargetHandle; }
+int32_t CurrentDrawTarget() {
+    return currentTargetHandle;
+}
 
 void ForgetImageAsTarget(int32_t image) {
     if (imageTargetActive && currentTargetHandle == image) SetDrawTarget(kBackBufferHandle);
 }
 
-int32_t BackBufferHandle() { return kBackBufferHandle; }
-int32_t FrontBufferHandle() { return kFrontBufferHandle; }
+int32_t BackBufferHandle() {
+    return kBackBufferHandle;
+}
+int32_t FrontBufferHandle() {
+    return kFrontBufferHandle;
+}
 
 void SetDrawTarget(int32_t buffer) {
     if (IsScreenBuffer(buffer)) {
@@ -242,9 +265,13 @@ void SetDrawTarget(int32_t buffer) {
     currentTargetHandle = buffer;
 }
 
-bool IsImageTargetActive() { return imageTargetActive; }
+bool IsImageTargetActive() {
+    return imageTargetActive;
+}
 
-void SelectBackBufferTarget() { SetDrawTarget(kBackBufferHandle); }
+void SelectBackBufferTarget() {
+    SetDrawTarget(kBackBufferHandle);
+}
 
 void CreateImageRegistry() {
     DeleteImageRegistry();
@@ -277,7 +304,8 @@ void ReleaseRenderImagesOnMinimise() {
 bool RestoreRenderImages() {
     if (!Images()) return true;
     Images()->images.ForEach([](int32_t, ImageRecord& record) {
-        if (record.renderTarget && record.renderTarget->renderer) record.renderTarget->renderer->OnResetDevice();
+        if (record.renderTarget && record.renderTarget->renderer)
+            record.renderTarget->renderer->OnResetDevice();
     });
     bool restored = true;
     Images()->images.ForEach([&restored](int32_t, ImageRecord& record) {

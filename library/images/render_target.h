@@ -10,7 +10,9 @@
 constexpr int32_t kBackBufferHandle = -1;
 constexpr int32_t kFrontBufferHandle = static_cast<int32_t>(0xEFFFFFFFu);
 
-inline bool IsScreenBuffer(int32_t handle) { return handle == kBackBufferHandle || handle == kFrontBufferHandle; }
+inline bool IsScreenBuffer(int32_t handle) {
+    return handle == kBackBufferHandle || handle == kFrontBufferHandle;
+}
 
 // Creates the render texture (w x h, A8R8G8B8, default pool), its renderer and system-memory
 // backup, both cleared to transparent black. False (nothing attached) when any part fails.

@@ -22,7 +22,9 @@ struct AppTimerState {
 const TimerClock* activeClock = nullptr;
 AppTimerState timer;
 
-const TimerClock& Clock() { return activeClock ? *activeClock : PlatformTimerClock(); }
+const TimerClock& Clock() {
+    return activeClock ? *activeClock : PlatformTimerClock();
+}
 
 void Initialise() {
     const TimerClock& clock = Clock();
@@ -42,7 +44,9 @@ int64_t ReadNow() {
     return timer.millisecondsHigh + now;
 }
 
-double ToSeconds(int64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(timer.ticksPerSecond); }
+double ToSeconds(int64_t ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(timer.ticksPerSecond);
+}
 
 }  // namespace
 
@@ -57,44 +61,46 @@ double AppTimer(int32_t command) {
 
     // A stopped timer stands at its stop time, except for starting it again, asking for the
     // clock itself and resetting (a reset starts application time from the present moment).
-    bool readsClock = !timer.stopped || command == APP_TIMER_START || command == APP_TIMER_ABSOLUTE_TIME ||
-                      command == APP_TIMER_RESET;
+    bool readsClock = !timer.stopped || command == APP_TIMER_START ||
+                      command == APP_TIMER_ABSOLUTE_TIME || command == APP_TIMER_RESET;
     int64_t t = readsClock ? ReadNow() : timer.stopTime;
 
     switch (command) {
-    case APP_TIMER_RESET:
-        timer.baseTime = t;
-        timer.lastElapsedTime = t;
-        timer.stopTime = 0;
-        timer.stopped = false;
-        return 0.0;
-    case APP_TIMER_START:
-        if (timer.stopped) timer.baseTime += t - timer.stopTime;
-        timer.stopTime = 0;
-        timer.lastElapsedTime = t;
-        timer.stopped = false;
-        return 0.0;
-    case APP_TIMER_STOP:
-        if (!timer.stopped) {
-            timer.stopTime = t;
+        case APP_TIMER_RESET:
+            timer.baseTime = t;
             timer.lastElapsedTime = t;
-            timer.stopped = true;
+            timer.stopTime = 0;
+            timer.stopped = false;
+            return 0.0;
+        case APP_TIMER_START:
+            if (timer.stopped) timer.baseTime += t - timer.stopTime;
+            timer.stopTime = 0;
+            timer.lastElapsedTime = t;
+            timer.stopped = false;
+            return 0.0;
+        case APP_TIMER_STOP:
+            if (!timer.stopped) {
+                timer.stopTime = t;
+                timer.lastElapsedTime = t;
+                timer.stopped = true;
+            }
+            return 0.0;
+        case APP_TIMER_ADVANCE:
+            // Only a stopped timer can be stepped; a running one follows its clock.
+            if (timer.stopped) timer.stopTime += timer.ticksPerSecond / 10;
+            return 0.0;
+        case APP_TIMER_ABSOLUTE_TIME:
+            return ToSeconds(t);
+        case APP_TIMER_APP_TIME:
+            return ToSeconds(t - timer.baseTime);
+        default: {  // APP_TIMER_ELAPSED_TIME
+            int64_t previous = timer.lastElapsedTime;
+            timer.lastElapsedTime = t;
+            return ToSeconds(t - previous);
         }
-        return 0.0;
-    case APP_TIMER_ADVANCE:
-        // Only a stopped timer can be stepped; a running one follows its clock.
-        if (timer.stopped) timer.stopTime += timer.ticksPerSecond / 10;
-        return 0.0;
-    case APP_TIMER_ABSOLUTE_TIME:
-        return ToSeconds(t);
-    case APP_TIMER_APP_TIME:
-        return ToSeconds(t - timer.baseTime);
-    default: {  // APP_TIMER_ELAPSED_TIME
-        int64_t previous = timer.lastElapsedTime;
-        timer.lastElapsedTime = t;
-        return ToSeconds(t - previous);
-    }
     }
 }
 
-double GetFrameDelta() { return AppTimer(APP_TIMER_ELAPSED_TIME); }
+double GetFrameDelta() {
+    return AppTimer(APP_TIMER_ELAPSED_TIME);
+}

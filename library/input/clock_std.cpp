@@ -15,10 +15,13 @@ int64_t SteadyFrequency() {
     return static_cast<int64_t>(SteadyClock::period::den / SteadyClock::period::num);
 }
 
-int64_t SteadyCounter() { return static_cast<int64_t>(SteadyClock::now().time_since_epoch().count()); }
+int64_t SteadyCounter() {
+    return static_cast<int64_t>(SteadyClock::now().time_since_epoch().count());
+}
 
 uint32_t SteadyMilliseconds() {
-    auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch());
+    auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+        SteadyClock::now().time_since_epoch());
     return static_cast<uint32_t>(milliseconds.count());
 }
 
@@ -26,8 +29,14 @@ const TimerClock steadyClock = {SteadyFrequency, SteadyCounter, SteadyMillisecon
 
 }  // namespace
 
-const TimerClock& PlatformTimerClock() { return steadyClock; }
+const TimerClock& PlatformTimerClock() {
+    return steadyClock;
+}
 
-uint32_t GetMilliseconds() { return SteadyMilliseconds(); }
+uint32_t GetMilliseconds() {
+    return SteadyMilliseconds();
+}
 
-void DelayMilliseconds(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void DelayMilliseconds(uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

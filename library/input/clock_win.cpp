@@ -20,14 +20,22 @@ int64_t WindowsCounter() {
     return counter.QuadPart;
 }
 
-uint32_t WindowsMilliseconds() { return timeGetTime(); }
+uint32_t WindowsMilliseconds() {
+    return timeGetTime();
+}
 
 const TimerClock windowsClock = {WindowsCounterFrequency, WindowsCounter, WindowsMilliseconds};
 
 }  // namespace
 
-const TimerClock& PlatformTimerClock() { return windowsClock; }
+const TimerClock& PlatformTimerClock() {
+    return windowsClock;
+}
 
-uint32_t GetMilliseconds() { return timeGetTime(); }
+uint32_t GetMilliseconds() {
+    return timeGetTime();
+}
 
-void DelayMilliseconds(uint32_t milliseconds) { Sleep(milliseconds); }
+void DelayMilliseconds(uint32_t milliseconds) {
+    Sleep(milliseconds);
+}

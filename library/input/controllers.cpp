@@ -38,7 +38,9 @@ float ReadAxis(int32_t index, int32_t JoystickState::*axis, float (*convert)(int
 
 }  // namespace
 
-ControllerTable& Controllers() { return controllerTable; }
+ControllerTable& Controllers() {
+    return controllerTable;
+}
 
 const ControllerSlot* FindOpenController(const ControllerTable& table, int32_t index) {
     if (index < 0 || index >= table.count || index >= kMaxControllers) return nullptr;
@@ -51,7 +53,8 @@ EngineString GetControllerName(int32_t index) {
     if (!slot) return EngineString();
     // The name comes from the driver; bound it by its field in case it lacks a terminator.
     int32_t length = 0;
-    while (length < kControllerNameSize && slot->instanceName[length] != '\0') ++length;
+    while (length < kControllerNameSize && slot->instanceName[length] != '\0')
+        ++length;
     return EngineString(slot->instanceName, length);
 }
 
@@ -90,17 +93,29 @@ int32_t GetControllerButton(int32_t index) {
     return 0;
 }
 
-float GetControllerAxisX(int32_t index) { return ReadAxis(index, &JoystickState::axisX, AxisPosition); }
+float GetControllerAxisX(int32_t index) {
+    return ReadAxis(index, &JoystickState::axisX, AxisPosition);
+}
 
-float GetControllerAxisY(int32_t index) { return ReadAxis(index, &JoystickState::axisY, AxisPosition); }
+float GetControllerAxisY(int32_t index) {
+    return ReadAxis(index, &JoystickState::axisY, AxisPosition);
+}
 
-float GetControllerAxisZ(int32_t index) { return ReadAxis(index, &JoystickState::axisZ, AxisPosition); }
+float GetControllerAxisZ(int32_t index) {
+    return ReadAxis(index, &JoystickState::axisZ, AxisPosition);
+}
 
-float GetControllerDirX(int32_t index) { return ReadAxis(index, &JoystickState::axisX, AxisDirection); }
+float GetControllerDirX(int32_t index) {
+    return ReadAxis(index, &JoystickState::axisX, AxisDirection);
+}
 
-float GetControllerDirY(int32_t index) { return ReadAxis(index, &JoystickState::axisY, AxisDirection); }
+float GetControllerDirY(int32_t index) {
+    return ReadAxis(index, &JoystickState::axisY, AxisDirection);
+}
 
-float GetControllerDirZ(int32_t index) { return ReadAxis(index, &JoystickState::axisZ, AxisDirection); }
+float GetControllerDirZ(int32_t index) {
+    return ReadAxis(index, &JoystickState::axisZ, AxisDirection);
+}
 
 uint32_t GetControllerHat(int32_t index) {
     const ControllerSlot* slot = FindOpenController(controllerTable, index);

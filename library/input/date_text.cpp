@@ -35,6 +35,10 @@ EngineString FormatTimeText(const std::tm& when) {
     return EngineString(text);
 }
 
-EngineString GetDateText() { return FormatDateText(LocalNow()); }
+EngineString GetDateText() {
+    return FormatDateText(LocalNow());
+}
 
-EngineString GetTimeText() { return FormatTimeText(LocalNow()); }
+EngineString GetTimeText() {
+    return FormatTimeText(LocalNow());
+}

@@ -11,11 +11,14 @@
 #include "input/mouse_state.h"
 
 static_assert(sizeof(DIMOUSESTATE2) == sizeof(MouseReading), "mouse reading layout");
-static_assert(offsetof(DIMOUSESTATE2, rgbButtons) == offsetof(MouseReading, buttons), "mouse buttons");
+static_assert(offsetof(DIMOUSESTATE2, rgbButtons) == offsetof(MouseReading, buttons),
+              "mouse buttons");
 static_assert(sizeof(DIJOYSTATE2) == sizeof(JoystickState), "joystick state layout");
 static_assert(offsetof(DIJOYSTATE2, rgdwPOV) == offsetof(JoystickState, povs), "joystick hats");
-static_assert(offsetof(DIJOYSTATE2, rgbButtons) == offsetof(JoystickState, buttons), "joystick buttons");
-static_assert(sizeof(DIDEVICEINSTANCEA::tszInstanceName) == kControllerNameSize, "instance name size");
+static_assert(offsetof(DIJOYSTATE2, rgbButtons) == offsetof(JoystickState, buttons),
+              "joystick buttons");
+static_assert(sizeof(DIDEVICEINSTANCEA::tszInstanceName) == kControllerNameSize,
+              "instance name size");
 
 namespace {
 
@@ -61,7 +64,8 @@ void OpenControllers(HWND window) {
                                           &inputDevices, DIEDFL_ATTACHEDONLY);
     for (int32_t i = 0; i < table.count; ++i) {
         IDirectInputDevice8A* device = nullptr;
-        inputDevices.directInput->CreateDevice(inputDevices.instances[i].guidInstance, &device, nullptr);
+        inputDevices.directInput->CreateDevice(inputDevices.instances[i].guidInstance, &device,
+                                               nullptr);
         if (!device) continue;
         DIDEVCAPS caps{};
         caps.dwSize = sizeof caps;
@@ -87,7 +91,9 @@ void ClearControllerSlots() {
 
 }  // namespace
 
-DirectInputDevices& InputDevices() { return inputDevices; }
+DirectInputDevices& InputDevices() {
+    return inputDevices;
+}
 
 BOOL CALLBACK RecordControllerInstance(LPCDIDEVICEINSTANCEA instance, LPVOID context) {
     DirectInputDevices& devices = *static_cast<DirectInputDevices*>(context);
@@ -108,9 +114,11 @@ BOOL CALLBACK RecordControllerInstance(LPCDIDEVICEINSTANCEA instance, LPVOID con
 void StartInputDevices(HWND window, HINSTANCE instance) {
     StopInputDevices();  // a second display mode must not leak the first one's devices
     const D3DVIEWPORT9& viewport = GraphicsDevice().viewport;
-    MoveMousePointer(static_cast<int32_t>(viewport.Width >> 1), static_cast<int32_t>(viewport.Height >> 1));
+    MoveMousePointer(static_cast<int32_t>(viewport.Width >> 1),
+                     static_cast<int32_t>(viewport.Height >> 1));
     IDirectInput8A* directInput = nullptr;
-    DirectInput8Create(instance, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&directInput), nullptr);
+    DirectInput8Create(instance, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&directInput),
+                       nullptr);
     if (!directInput) return;
     inputDevices.directInput = directInput;
     OpenMouse(window);
@@ -124,7 +132,8 @@ void PollInputDevices() {
         MouseReading reading{};
         // A failed read (pointer outside a foreground window, device taken) means no movement
         // and no buttons; keeping the old reading would add its wheel delta again every frame.
-        if (!ReadDeviceState(inputDevices.mouse, sizeof reading, &reading)) reading = MouseReading{};
+        if (!ReadDeviceState(inputDevices.mouse, sizeof reading, &reading))
+            reading = MouseReading{};
         ApplyMouseReading(mouse, reading);
     }
     PollControllers();
@@ -144,7 +153,8 @@ void PollControllers() {
 
 void StopInputDevices() {
     ReleaseDevice(inputDevices.mouse);
-    for (IDirectInputDevice8A*& device : inputDevices.controllers) ReleaseDevice(device);
+    for (IDirectInputDevice8A*& device : inputDevices.controllers)
+        ReleaseDevice(device);
     ClearControllerSlots();
     if (inputDevices.directInput) {
         inputDevices.directInput->Release();

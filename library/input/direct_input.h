@@ -12,7 +12,7 @@ struct DirectInputDevices {
     IDirectInput8A* directInput;
     IDirectInputDevice8A* mouse;
     IDirectInputDevice8A* controllers[kMaxControllers];  // null when the slot was not attached
-    DIDEVICEINSTANCEA instances[kMaxControllers];         // as enumerated, slot for slot
+    DIDEVICEINSTANCEA instances[kMaxControllers];        // as enumerated, slot for slot
 };
 
 // The process-wide objects.

@@ -6,13 +6,19 @@
 #include "input/keyboard_state.h"
 #include "input/mouse_state.h"
 
-void ResetKeyboardTables() { ClearKeyState(); }
+void ResetKeyboardTables() {
+    ClearKeyState();
+}
 
 // Virtual-key codes fit in 8 bits; the table index is taken from the low byte so that no value
 // of wParam can reach outside it. The ring keeps the code as received.
-void OnKeyDownMessage(WPARAM vk) { RecordKeyDown(Keyboard(), static_cast<uint32_t>(vk)); }
+void OnKeyDownMessage(WPARAM vk) {
+    RecordKeyDown(Keyboard(), static_cast<uint32_t>(vk));
+}
 
-void OnKeyUpMessage(WPARAM vk) { RecordKeyUp(Keyboard(), static_cast<uint32_t>(vk)); }
+void OnKeyUpMessage(WPARAM vk) {
+    RecordKeyUp(Keyboard(), static_cast<uint32_t>(vk));
+}
 
 // Client coordinates as two unsigned 16-bit halves.
 void OnMouseMoveMessage(LPARAM lParam) {

@@ -9,20 +9,23 @@
 int32_t WaitForKeyPress() {
     ClearKeyState();
     uint8_t key = 0;
-    while (!TakeQueuedKey(Keyboard(), &key)) PumpFrame();
+    while (!TakeQueuedKey(Keyboard(), &key))
+        PumpFrame();
     return key;
 }
 
 int32_t WaitForMouseButton() {
     ClearMouseButtons();
     int32_t buttons = 0;
-    while ((buttons = GetMouseButtons()) == 0) PumpFrame();
+    while ((buttons = GetMouseButtons()) == 0)
+        PumpFrame();
     return buttons;
 }
 
 int32_t WaitForControllerButton(int32_t index) {
     if (!FindOpenController(Controllers(), index)) return 0;
     int32_t button = 0;
-    while ((button = GetControllerButton(index)) == 0) PumpFrame();
+    while ((button = GetControllerButton(index)) == 0)
+        PumpFrame();
     return button;
 }

@@ -14,11 +14,15 @@ constexpr uint8_t kVkAlt = 18;
 
 KeyboardTables keyboardTables{};
 
-uint8_t KeyIndex(int32_t key) { return static_cast<uint8_t>(key & 0xFF); }
+uint8_t KeyIndex(int32_t key) {
+    return static_cast<uint8_t>(key & 0xFF);
+}
 
 }  // namespace
 
-KeyboardTables& Keyboard() { return keyboardTables; }
+KeyboardTables& Keyboard() {
+    return keyboardTables;
+}
 
 void RecordKeyDown(KeyboardTables& tables, uint32_t vk) {
     tables.keyDownTable[vk & 0xFF] = 1;
@@ -26,7 +30,9 @@ void RecordKeyDown(KeyboardTables& tables, uint32_t vk) {
     tables.queueWriteIndex = (tables.queueWriteIndex + 1) & 0xFF;
 }
 
-void RecordKeyUp(KeyboardTables& tables, uint32_t vk) { tables.keyDownTable[vk & 0xFF] = 0; }
+void RecordKeyUp(KeyboardTables& tables, uint32_t vk) {
+    tables.keyDownTable[vk & 0xFF] = 0;
+}
 
 bool TakeQueuedKey(KeyboardTables& tables, uint8_t* key) {
     if (tables.queueReadIndex == tables.queueWriteIndex) return false;
@@ -35,7 +41,9 @@ bool TakeQueuedKey(KeyboardTables& tables, uint8_t* key) {
     return true;
 }
 
-int32_t IsKeyDown(int32_t key) { return keyboardTables.keyDownTable[KeyIndex(key)]; }
+int32_t IsKeyDown(int32_t key) {
+    return keyboardTables.keyDownTable[KeyIndex(key)];
+}
 
 int32_t WasKeyHit(int32_t key) {
     uint8_t& entry = keyboardTables.keyDownTable[KeyIndex(key)];

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 struct KeyboardTables {
-    uint8_t keyDownTable[256];   // 1 while held (cleared by key-up and by WasKeyHit)
-    uint32_t keyQueue[256];      // key-down codes as received; only the low 8 bits are used
-    uint32_t queueWriteIndex;    // next slot to fill, 0..255
-    uint32_t queueReadIndex;     // next slot to read, 0..255; equal indices mean empty
+    uint8_t keyDownTable[256];  // 1 while held (cleared by key-up and by WasKeyHit)
+    uint32_t keyQueue[256];     // key-down codes as received; only the low 8 bits are used
+    uint32_t queueWriteIndex;   // next slot to fill, 0..255
+    uint32_t queueReadIndex;    // next slot to read, 0..255; equal indices mean empty
 };
 
 // The process-wide tables.

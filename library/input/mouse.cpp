@@ -10,7 +10,9 @@ MouseTracker mouseTracker{};
 
 }  // namespace
 
-MouseTracker& Mouse() { return mouseTracker; }
+MouseTracker& Mouse() {
+    return mouseTracker;
+}
 
 void ApplyMouseReading(MouseTracker& mouse, const MouseReading& reading) {
     mouse.reading = reading;
@@ -34,13 +36,27 @@ bool UpdateReleaseLatch(bool& latch, bool held) {
     return false;
 }
 
-int32_t GetMouseX() { return mouseTracker.messageX; }
-int32_t GetMouseY() { return mouseTracker.messageY; }
-int32_t GetMouseDeltaX() { return mouseTracker.reading.deltaX; }
-int32_t GetMouseDeltaY() { return mouseTracker.reading.deltaY; }
-int32_t GetMouseDeltaWheel() { return mouseTracker.reading.deltaWheel; }
-int32_t GetMouseWheelTotal() { return mouseTracker.wheelTotal; }
-int32_t GetMouseButtons() { return static_cast<int32_t>(mouseTracker.buttonBits); }
+int32_t GetMouseX() {
+    return mouseTracker.messageX;
+}
+int32_t GetMouseY() {
+    return mouseTracker.messageY;
+}
+int32_t GetMouseDeltaX() {
+    return mouseTracker.reading.deltaX;
+}
+int32_t GetMouseDeltaY() {
+    return mouseTracker.reading.deltaY;
+}
+int32_t GetMouseDeltaWheel() {
+    return mouseTracker.reading.deltaWheel;
+}
+int32_t GetMouseWheelTotal() {
+    return mouseTracker.wheelTotal;
+}
+int32_t GetMouseButtons() {
+    return static_cast<int32_t>(mouseTracker.buttonBits);
+}
 
 int32_t IsMouseDown(int32_t mask) {
     const uint32_t bits = static_cast<uint32_t>(mask);
@@ -51,4 +67,6 @@ bool MouseClicked(int32_t mask) {
     return UpdateReleaseLatch(mouseTracker.releaseLatch, IsMouseDown(mask) != 0);
 }
 
-void ClearMouseButtons() { mouseTracker.buttonBits = 0; }
+void ClearMouseButtons() {
+    mouseTracker.buttonBits = 0;
+}

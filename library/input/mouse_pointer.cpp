@@ -15,6 +15,7 @@ void MoveMousePointer(int32_t x, int32_t y) {
         return;
     }
     const ShellState& shell = Shell();
-    SetCursorPos(x + shell.windowX + GetSystemMetrics(SM_CXDLGFRAME),
-                 y + shell.windowY + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYDLGFRAME));
+    SetCursorPos(
+        x + shell.windowX + GetSystemMetrics(SM_CXDLGFRAME),
+        y + shell.windowY + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYDLGFRAME));
 }

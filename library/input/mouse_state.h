@@ -17,9 +17,9 @@ struct MouseTracker {
     int32_t messageX;
     int32_t messageY;
     MouseReading reading;
-    uint32_t buttonBits;   // bit i = button i held
+    uint32_t buttonBits;  // bit i = button i held
     int32_t wheelTotal;
-    bool releaseLatch;     // shared by every MouseClicked mask
+    bool releaseLatch;  // shared by every MouseClicked mask
 };
 
 // The process-wide mouse.

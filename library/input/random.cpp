@@ -32,8 +32,10 @@ void Regenerate() {
     if (!generator.seeded) SeedRandom(5489u);
     uint32_t* w = generator.words;
     int i = 0;
-    for (; i < kStateWords - kShiftOffset; ++i) w[i] = Twist(w[i], w[i + 1], w[i + kShiftOffset]);
-    for (; i < kStateWords - 1; ++i) w[i] = Twist(w[i], w[i + 1], w[i + kShiftOffset - kStateWords]);
+    for (; i < kStateWords - kShiftOffset; ++i)
+        w[i] = Twist(w[i], w[i + 1], w[i + kShiftOffset]);
+    for (; i < kStateWords - 1; ++i)
+        w[i] = Twist(w[i], w[i + 1], w[i + kShiftOffset - kStateWords]);
     w[kStateWords - 1] = Twist(w[kStateWords - 1], w[0], w[kShiftOffset - 1]);
     generator.next = 0;
     generator.wordsLeft = kStateWords;
@@ -44,7 +46,8 @@ void Regenerate() {
 void SeedRandom(uint32_t seed) {
     uint32_t* w = generator.words;
     w[0] = seed;
-    for (uint32_t i = 1; i < kStateWords; ++i) w[i] = 1812433253u * (w[i - 1] ^ (w[i - 1] >> 30)) + i;
+    for (uint32_t i = 1; i < kStateWords; ++i)
+        w[i] = 1812433253u * (w[i - 1] ^ (w[i - 1] >> 30)) + i;
     generator.wordsLeft = 1;
     generator.seeded = true;
 }
@@ -60,9 +63,13 @@ uint32_t RandomBits() {
 }
 
 // 2^-32 exactly; a double holds every product with a 32-bit value exactly, so the result is < 1.
-double RandomUnit() { return RandomBits() * (1.0 / 4294967296.0); }
+double RandomUnit() {
+    return RandomBits() * (1.0 / 4294967296.0);
+}
 
-uint32_t RandomBelow(uint32_t n) { return n == 0 ? 0 : RandomBits() % n; }
+uint32_t RandomBelow(uint32_t n) {
+    return n == 0 ? 0 : RandomBits() % n;
+}
 
 int32_t RandomInt(int32_t lo, int32_t hi) {
     if (lo == hi) return lo;
@@ -77,7 +84,8 @@ int32_t RandomInt(int32_t lo, int32_t hi) {
 }
 
 float ScaleUnitToRange(double unit, float lo, float hi) {
-    float value = static_cast<float>(lo + unit * (static_cast<double>(hi) - static_cast<double>(lo)));
+    float value =
+        static_cast<float>(lo + unit * (static_cast<double>(hi) - static_cast<double>(lo)));
     // Rounding to float can land on hi for units just below 1; keep the upper bound excluded.
     if (lo < hi ? value >= hi : value <= hi) value = std::nextafter(hi, lo);
     return value;

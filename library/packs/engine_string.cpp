@@ -23,7 +23,9 @@ char* JoinBytes(const char* a, size_t aLength, const char* b, size_t bLength) {
     return buffer;
 }
 
-const char* OrEmpty(const char* text) { return text ? text : ""; }
+const char* OrEmpty(const char* text) {
+    return text ? text : "";
+}
 
 }  // namespace
 
@@ -38,12 +40,14 @@ EngineString::EngineString(const char* bytes, int32_t count) {
     size_t length = 0;
     if (bytes && count > 0) {
         const void* nul = std::memchr(bytes, '\0', static_cast<size_t>(count));
-        length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : static_cast<size_t>(count);
+        length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes)
+                     : static_cast<size_t>(count);
     }
     text = CopyBytes(bytes, length);
 }
 
-EngineString::EngineString(const EngineString& other) : text(CopyBytes(other.text, std::strlen(other.text))) {}
+EngineString::EngineString(const EngineString& other)
+    : text(CopyBytes(other.text, std::strlen(other.text))) {}
 
 EngineString& EngineString::operator=(const EngineString& other) {
     if (this != &other) {
@@ -60,16 +64,22 @@ EngineString& EngineString::operator=(const char* source) {
     return *this;
 }
 
-EngineString::~EngineString() { delete[] text; }
+EngineString::~EngineString() {
+    delete[] text;
+}
 
-int32_t EngineString::Length() const { return static_cast<int32_t>(std::strlen(text)); }
+int32_t EngineString::Length() const {
+    return static_cast<int32_t>(std::strlen(text));
+}
 
 char EngineString::At(int32_t position) const {
     if (position < 0 || position >= Length()) return '\0';
     return text[position];
 }
 
-EngineString& EngineString::operator+=(const EngineString& other) { return *this += other.text; }
+EngineString& EngineString::operator+=(const EngineString& other) {
+    return *this += other.text;
+}
 
 EngineString& EngineString::operator+=(const char* other) {
     other = OrEmpty(other);
@@ -88,7 +98,9 @@ EngineString& EngineString::operator+=(char c) {
     return *this;
 }
 
-void EngineString::Swap(EngineString& other) { std::swap(text, other.text); }
+void EngineString::Swap(EngineString& other) {
+    std::swap(text, other.text);
+}
 
 EngineString operator+(const EngineString& a, const EngineString& b) {
     EngineString joined(a);
@@ -108,6 +120,12 @@ EngineString operator+(const char* a, const EngineString& b) {
     return joined;
 }
 
-bool operator==(const EngineString& a, const EngineString& b) { return std::strcmp(a.c_str(), b.c_str()) == 0; }
-bool operator!=(const EngineString& a, const EngineString& b) { return !(a == b); }
-bool operator<(const EngineString& a, const EngineString& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; }
+bool operator==(const EngineString& a, const EngineString& b) {
+    return std::strcmp(a.c_str(), b.c_str()) == 0;
+}
+bool operator!=(const EngineString& a, const EngineString& b) {
+    return !(a == b);
+}
+bool operator<(const EngineString& a, const EngineString& b) {
+    return std::strcmp(a.c_str(), b.c_str()) < 0;
+}

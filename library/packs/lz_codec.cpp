@@ -43,7 +43,9 @@ uint32_t* TableIn(void* work) {
     return reinterpret_cast<uint32_t*>(address);
 }
 
-void ResetTable(uint32_t* table) { std::memset(table, 0xFF, kTableEntries * sizeof(uint32_t)); }
+void ResetTable(uint32_t* table) {
+    std::memset(table, 0xFF, kTableEntries * sizeof(uint32_t));
+}
 
 inline uint32_t BucketOf(const uint8_t* p) {
     uint32_t v = (uint32_t(p[0]) << 8) ^ (uint32_t(p[1]) << 4) ^ p[2];
@@ -122,13 +124,16 @@ struct TagLayout {
         const __m128i zero = _mm_setzero_si128();
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways + 4));
-        const __m128i lowSame = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(low, tags), tagBits), zero);
-        const __m128i highSame = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(high, tags), tagBits), zero);
+        const __m128i lowSame =
+            _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(low, tags), tagBits), zero);
+        const __m128i highSame =
+            _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(high, tags), tagBits), zero);
         return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(lowSame))) |
                (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(highSame))) << 4);
 #else
         uint32_t same = 0;
-        for (uint32_t w = 0; w < kWays; ++w) same |= uint32_t((ways[w] ^ tag) <= positionMask) << w;
+        for (uint32_t w = 0; w < kWays; ++w)
+            same |= uint32_t((ways[w] ^ tag) <= positionMask) << w;
         return same;
 #endif
     }
@@ -250,7 +255,8 @@ void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* desti
             return;
         }
         if (ARDELIX_LIKELY(n - p >= groupLimit)) {
-            for (uint32_t item = 0; item < kGroupItems; ++item) p += e.Item(p);
+            for (uint32_t item = 0; item < kGroupItems; ++item)
+                p += e.Item(p);
         } else if (p == n) {
             break;
         } else if (n - p >= kMaxCopy) {
@@ -269,7 +275,8 @@ void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* desti
     }
 
     uint32_t bits = e.bits;
-    while (bits & 0xFFFF0000u) bits >>= 1;
+    while (bits & 0xFFFF0000u)
+        bits >>= 1;
     control[0] = uint8_t(bits);
     control[1] = uint8_t(bits >> 8);
     if (control + 2 == e.out) e.out -= 2;
@@ -303,7 +310,8 @@ struct Decoder {
     uint32_t unindexed = 0;  // first literal position not yet in the table
 
     void IndexLiterals(uint32_t upTo) {
-        for (; unindexed < upTo; ++unindexed) table.Insert(BucketOf(out + unindexed), unindexed);
+        for (; unindexed < upTo; ++unindexed)
+            table.Insert(BucketOf(out + unindexed), unindexed);
     }
 
     // One group of 16 items with both buffers checked for room beforehand; returns the input
@@ -345,7 +353,8 @@ struct Decoder {
                 std::memcpy(to + 8, from + 8, 8);
                 std::memcpy(to + 16, from + 16, 8);
             } else {
-                for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
+                for (uint32_t i = 0; i < length; ++i)
+                    to[i] = from[i];
             }
             // The last one or two literals, which hash bytes of the copy.
             for (; next < start; ++next) {
@@ -370,7 +379,8 @@ struct Decoder {
         const uint32_t start = produced;
         if (start >= 2) IndexLiterals(start - 2);
         const uint8_t* from = EntryBytes(table.entries[slot], out);
-        for (uint32_t i = 0; i < length; ++i) out[start + i] = from[i];
+        for (uint32_t i = 0; i < length; ++i)
+            out[start + i] = from[i];
         produced += length;
         IndexLiterals(start);
         table.Insert(slot >> 3, start);
@@ -405,7 +415,8 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
             control = 0x10000u | in[0] | (uint32_t(in[1]) << 8);
             in += 2;
             if (in == end) return false;  // a control word with no item after it
-            if (ARDELIX_LIKELY(end - in >= kGroupInput && destinationCapacity - d.produced >= kGroupOutput)) {
+            if (ARDELIX_LIKELY(end - in >= kGroupInput &&
+                               destinationCapacity - d.produced >= kGroupOutput)) {
                 in = d.FastGroup(in, control);
                 control = 1;
                 continue;

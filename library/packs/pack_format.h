@@ -40,6 +40,8 @@ inline void WriteLe32(uint8_t* p, uint32_t v) {
 }
 
 // Largest output a codec block of storedSize bytes can decode to: every two bytes a copy of 18.
-inline uint64_t MaxLzOutput(uint32_t storedSize) { return uint64_t(storedSize) * 9u + 18u; }
+inline uint64_t MaxLzOutput(uint32_t storedSize) {
+    return uint64_t(storedSize) * 9u + 18u;
+}
 
 }  // namespace packformat

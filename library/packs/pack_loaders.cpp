@@ -14,10 +14,11 @@ int32_t ImageFrom(const MountedEntry& entry) {
     return LoadImageMemory(entry.Data(), entry.Size());
 }
 
-int32_t StripFrom(const MountedEntry& entry, uint32_t frameWidth, uint32_t frameHeight, int32_t firstFrame,
-                  uint32_t frameCount) {
+int32_t StripFrom(const MountedEntry& entry, uint32_t frameWidth, uint32_t frameHeight,
+                  int32_t firstFrame, uint32_t frameCount) {
     if (entry.Data() == nullptr) return 0;
-    return LoadImageStripMemory(entry.Data(), entry.Size(), frameWidth, frameHeight, firstFrame, frameCount);
+    return LoadImageStripMemory(entry.Data(), entry.Size(), frameWidth, frameHeight, firstFrame,
+                                frameCount);
 }
 
 // The entry is text "Face height" (up to its first NUL or its end): the face is everything before
@@ -27,7 +28,8 @@ int32_t FontFrom(const MountedEntry& entry) {
     if (entry.Data() == nullptr) return 0;
     const char* bytes = reinterpret_cast<const char*>(entry.Data());
     const void* nul = std::memchr(bytes, 0, entry.Size());
-    const int32_t length = nul ? int32_t(static_cast<const char*>(nul) - bytes) : int32_t(entry.Size());
+    const int32_t length =
+        nul ? int32_t(static_cast<const char*>(nul) - bytes) : int32_t(entry.Size());
     const EngineString text(bytes, length);
     const int32_t space = FindSubstring(text, " ", 0);
     const EngineString face = LeftChars(text, space);
@@ -37,13 +39,18 @@ int32_t FontFrom(const MountedEntry& entry) {
 
 }  // namespace
 
-int32_t LoadImageFromPack(const EngineString& name) { return ImageFrom(MountedEntry::ByName(name.c_str())); }
+int32_t LoadImageFromPack(const EngineString& name) {
+    return ImageFrom(MountedEntry::ByName(name.c_str()));
+}
 
-int32_t LoadImageFromPackEntry(int32_t index) { return ImageFrom(MountedEntry::ByIndex(index)); }
+int32_t LoadImageFromPackEntry(int32_t index) {
+    return ImageFrom(MountedEntry::ByIndex(index));
+}
 
 int32_t LoadImageStripFromPack(const EngineString& name, uint32_t frameWidth, uint32_t frameHeight,
                                int32_t firstFrame, uint32_t frameCount) {
-    return StripFrom(MountedEntry::ByName(name.c_str()), frameWidth, frameHeight, firstFrame, frameCount);
+    return StripFrom(MountedEntry::ByName(name.c_str()), frameWidth, frameHeight, firstFrame,
+                     frameCount);
 }
 
 int32_t LoadImageStripFromPackEntry(int32_t index, uint32_t frameWidth, uint32_t frameHeight,
@@ -51,6 +58,10 @@ int32_t LoadImageStripFromPackEntry(int32_t index, uint32_t frameWidth, uint32_t
     return StripFrom(MountedEntry::ByIndex(index), frameWidth, frameHeight, firstFrame, frameCount);
 }
 
-int32_t LoadFontFromPack(const EngineString& name) { return FontFrom(MountedEntry::ByName(name.c_str())); }
+int32_t LoadFontFromPack(const EngineString& name) {
+    return FontFrom(MountedEntry::ByName(name.c_str()));
+}
 
-int32_t LoadFontFromPackEntry(int32_t index) { return FontFrom(MountedEntry::ByIndex(index)); }
+int32_t LoadFontFromPackEntry(int32_t index) {
+    return FontFrom(MountedEntry::ByIndex(index));
+}

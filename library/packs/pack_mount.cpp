@@ -8,7 +8,9 @@ ResourcePack* mountedPack = nullptr;
 
 }  // namespace
 
-ResourcePack* MountedPack() { return mountedPack; }
+ResourcePack* MountedPack() {
+    return mountedPack;
+}
 
 void MountPack(const EngineString& path) {
     if (mountedPack != nullptr) return;

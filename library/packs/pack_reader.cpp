@@ -45,7 +45,8 @@ bool EqualsIgnoringCase(const std::string& a, const char* b, size_t bLength) {
 bool NameFromField(const uint8_t* field, size_t fieldSize, std::string* name) {
     const void* nul = std::memchr(field, 0, fieldSize);
     if (nul == nullptr) return false;
-    name->assign(reinterpret_cast<const char*>(field), size_t(static_cast<const uint8_t*>(nul) - field));
+    name->assign(reinterpret_cast<const char*>(field),
+                 size_t(static_cast<const uint8_t*>(nul) - field));
     return true;
 }
 
@@ -103,10 +104,12 @@ const char* Open103(ResourcePack* pack, PackSource& source) {
     uint8_t countField[4];
     if (!source.ReadAt(8, countField, 4)) return "the header is truncated";
     const uint32_t count = pf::ReadLe32(countField);
-    if (!source.Holds(pf::kHeader103, uint64_t(count) * 4)) return "the entry table runs past the end of the file";
+    if (!source.Holds(pf::kHeader103, uint64_t(count) * 4))
+        return "the entry table runs past the end of the file";
     if (count > uint32_t(AllEntries) - 1) return "the entry count is too large";
     std::vector<uint8_t> table(size_t(count) * 4);
-    if (count > 0 && !source.ReadAt(pf::kHeader103, table.data(), table.size())) return "the entry table cannot be read";
+    if (count > 0 && !source.ReadAt(pf::kHeader103, table.data(), table.size()))
+        return "the entry table cannot be read";
     pack->recordOffsets.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = pf::ReadLe32(&table[size_t(i) * 4]);
@@ -129,15 +132,18 @@ const char* ReadNode(ResourcePack* pack, PackSource& source, uint64_t* offset, P
     *offset += sizeof counts;
     const uint32_t folders = pf::ReadLe32(counts + 4);
     const uint32_t files = pf::ReadLe32(counts + 8);
-    if (!source.Holds(*offset, (uint64_t(folders) + files) * pf::kNodeEntry210)) return "a folder node's entries run past the end of the file";
-    if (uint64_t(files) > uint64_t(pack->entryCount) - pack->fileRefs.size()) return "the folder tree holds more files than the header's total";
+    if (!source.Holds(*offset, (uint64_t(folders) + files) * pf::kNodeEntry210))
+        return "a folder node's entries run past the end of the file";
+    if (uint64_t(files) > uint64_t(pack->entryCount) - pack->fileRefs.size())
+        return "the folder tree holds more files than the header's total";
 
     uint8_t entry[pf::kNodeEntry210];
     node->folderNames.resize(folders);
     for (uint32_t i = 0; i < folders; ++i) {
         if (!source.ReadAt(*offset, entry, sizeof entry)) return "a folder entry cannot be read";
         *offset += sizeof entry;
-        if (!NameFromField(entry, pf::kName210, &node->folderNames[i])) return "a folder name has no terminator";
+        if (!NameFromField(entry, pf::kName210, &node->folderNames[i]))
+            return "a folder name has no terminator";
     }
     node->firstEntry = int32_t(pack->fileRefs.size());
     node->fileNames.resize(files);
@@ -147,9 +153,11 @@ const char* ReadNode(ResourcePack* pack, PackSource& source, uint64_t* offset, P
     for (uint32_t i = 0; i < files; ++i) {
         if (!source.ReadAt(*offset, entry, sizeof entry)) return "a file entry cannot be read";
         *offset += sizeof entry;
-        if (!NameFromField(entry, pf::kName210, &node->fileNames[i])) return "a file name has no terminator";
+        if (!NameFromField(entry, pf::kName210, &node->fileNames[i]))
+            return "a file name has no terminator";
         const uint32_t record = pf::ReadLe32(entry + pf::kName210);
-        if (!source.ReadAt(record, sizeField, 4) || !source.Holds(record, pf::kRecord210)) return "a file's data record lies outside the file";
+        if (!source.ReadAt(record, sizeField, 4) || !source.Holds(record, pf::kRecord210))
+            return "a file's data record lies outside the file";
         node->fileOffsets[i] = record;
         const int32_t k = int32_t(pack->fileRefs.size());
         pack->fileRefs.push_back(PackFileRef{node, int32_t(i)});
@@ -166,7 +174,8 @@ const char* Open210(ResourcePack* pack, PackSource& source) {
     if (!source.ReadAt(0, header, sizeof header)) return "the header is truncated";
     const uint32_t total = pf::ReadLe32(header + pf::kTotalAt210);
     // Every file takes a 264-byte entry in the tree, which bounds any believable total.
-    if (uint64_t(total) * pf::kNodeEntry210 > source.Size() - pf::kHeader210) return "the header's file total is larger than the file could hold";
+    if (uint64_t(total) * pf::kNodeEntry210 > source.Size() - pf::kHeader210)
+        return "the header's file total is larger than the file could hold";
     pack->entryCount = int32_t(total);
     pack->fileRefs.reserve(total);
     pack->entryNames.resize(total);
@@ -198,7 +207,8 @@ const char* Open210(ResourcePack* pack, PackSource& source) {
         if (const char* why = ReadNode(pack, source, &offset, slot.get(), &children)) return why;
         stack.push_back(Frame{slot.get(), 0, children});
     }
-    if (pack->fileRefs.size() != total) return "the header's file total disagrees with the folder tree";
+    if (pack->fileRefs.size() != total)
+        return "the header's file total disagrees with the folder tree";
     return nullptr;
 }
 
@@ -216,7 +226,8 @@ Bytes DecodeStored(uint8_t method, Bytes stored, uint32_t storedSize, uint32_t s
         if (!data) return nullptr;
         alignas(4) uint8_t work[BlockCodecWorkSize];
         uint32_t written = 0;
-        if (!DecompressBlock(work, stored.get(), storedSize, data.get(), size, &written) || written != size) {
+        if (!DecompressBlock(work, stored.get(), storedSize, data.get(), size, &written) ||
+            written != size) {
             return nullptr;
         }
         return data;
@@ -287,7 +298,8 @@ void Load210(PackSource& source, PackNode* node, int32_t position) {
 }
 
 void ReleaseTreeData(PackNode* node) {
-    for (auto& data : node->fileData) data.reset();
+    for (auto& data : node->fileData)
+        data.reset();
     for (auto& child : node->children) {
         if (child) ReleaseTreeData(child.get());
     }
@@ -297,7 +309,8 @@ void LoadTree(PackSource& source, PackNode* node) {
     for (size_t p = 0; p < node->fileData.size(); ++p) {
         if (!node->fileData[p]) Load210(source, node, int32_t(p));
     }
-    for (auto& child : node->children) LoadTree(source, child.get());
+    for (auto& child : node->children)
+        LoadTree(source, child.get());
 }
 
 // 2.10 lookup: one leading and one trailing backslash dropped, folders matched from the root.
@@ -346,9 +359,11 @@ int32_t Find103(ResourcePack* pack, const char* name) {
     return -1;
 }
 
-void CollectFolders(const PackNode* node, const std::string& prefix, std::vector<std::string>* out) {
+void CollectFolders(const PackNode* node, const std::string& prefix,
+                    std::vector<std::string>* out) {
     for (size_t f = 0; f < node->folderNames.size(); ++f) {
-        std::string path = prefix.empty() ? node->folderNames[f] : prefix + "\\" + node->folderNames[f];
+        std::string path =
+            prefix.empty() ? node->folderNames[f] : prefix + "\\" + node->folderNames[f];
         out->push_back(path);
         CollectFolders(node->children[f].get(), path, out);
     }
@@ -377,7 +392,8 @@ bool IsPackFile(const char* path) {
     uint8_t start[8];
     if (!source.Open(path) || !source.ReadAt(0, start, sizeof start)) return false;
     if (std::memcmp(start, pf::kMagic, 4) != 0) return false;
-    return std::memcmp(start + 4, pf::kVersion103, 4) == 0 || std::memcmp(start + 4, pf::kVersion210, 4) == 0;
+    return std::memcmp(start + 4, pf::kVersion103, 4) == 0 ||
+           std::memcmp(start + 4, pf::kVersion210, 4) == 0;
 }
 
 ResourcePack* OpenPack(const char* path) {
@@ -410,11 +426,17 @@ ResourcePack* OpenPack(const char* path) {
     return pack;
 }
 
-void ClosePack(ResourcePack* pack) { delete pack; }
+void ClosePack(ResourcePack* pack) {
+    delete pack;
+}
 
-int32_t GetPackVersion(const ResourcePack* pack) { return pack ? pack->version : 0; }
+int32_t GetPackVersion(const ResourcePack* pack) {
+    return pack ? pack->version : 0;
+}
 
-int32_t GetPackEntryCount(const ResourcePack* pack) { return pack && pack->IsOpen() ? pack->entryCount : 0; }
+int32_t GetPackEntryCount(const ResourcePack* pack) {
+    return pack && pack->IsOpen() ? pack->entryCount : 0;
+}
 
 int32_t FindPackEntry(ResourcePack* pack, const char* name) {
     if (pack == nullptr || !pack->IsOpen() || name == nullptr) return -1;
@@ -432,7 +454,8 @@ int32_t LoadPackEntry(ResourcePack* pack, int32_t index) {
     if (!source.Open(pack->path)) return index;
     if (pack->version == 103) {
         if (index == AllEntries) {
-            for (int32_t i = 0; i < pack->entryCount; ++i) Load103(pack, source, i);
+            for (int32_t i = 0; i < pack->entryCount; ++i)
+                Load103(pack, source, i);
         } else {
             Load103(pack, source, index);
         }
@@ -468,9 +491,12 @@ int32_t GetPackEntrySize(const ResourcePack* pack, int32_t index) {
 void ReleasePackEntry(ResourcePack* pack, int32_t index) {
     if (pack == nullptr || !pack->IsOpen()) return;
     if (index == AllEntries) {
-        for (auto& name : pack->entryNames) name.reset();
-        for (auto& size : pack->entrySizes) size = 0;
-        for (auto& data : pack->entryData) data.reset();
+        for (auto& name : pack->entryNames)
+            name.reset();
+        for (auto& size : pack->entrySizes)
+            size = 0;
+        for (auto& data : pack->entryData)
+            data.reset();
         if (pack->root) ReleaseTreeData(pack->root.get());
         return;
     }
@@ -519,6 +545,7 @@ bool ReadPackEntryInfo(const ResourcePack* pack, int32_t index, PackEntryInfo* i
 
 std::vector<std::string> ListPackFolders(const ResourcePack* pack) {
     std::vector<std::string> folders;
-    if (pack != nullptr && pack->version == 210) CollectFolders(pack->root.get(), std::string(), &folders);
+    if (pack != nullptr && pack->version == 210)
+        CollectFolders(pack->root.get(), std::string(), &folders);
     return folders;
 }

@@ -12,10 +12,10 @@
 const std::string& GetPackOpenFailure(const ResourcePack* pack);
 
 struct PackEntryInfo {
-    std::string path;        // 2.10: folders and name joined by backslashes; 1.03: the name
-    uint32_t size = 0;       // decoded size as recorded
-    uint32_t storedSize = 0; // bytes stored in the file
-    uint8_t method = 0;      // 0 raw, 1 LZ block, 2 gzip
+    std::string path;         // 2.10: folders and name joined by backslashes; 1.03: the name
+    uint32_t size = 0;        // decoded size as recorded
+    uint32_t storedSize = 0;  // bytes stored in the file
+    uint8_t method = 0;       // 0 raw, 1 LZ block, 2 gzip
 };
 
 // Reads an entry's record without loading its data; false for a closed pack, an index out of range

@@ -19,7 +19,9 @@ public:
     bool Open(const std::string& path);
     uint64_t Size() const { return size; }
     // True when count bytes at offset lie inside the file.
-    bool Holds(uint64_t offset, uint64_t count) const { return offset <= size && count <= size - offset; }
+    bool Holds(uint64_t offset, uint64_t count) const {
+        return offset <= size && count <= size - offset;
+    }
     // Reads exactly count bytes at offset; false when they are not all inside the file.
     bool ReadAt(uint64_t offset, void* buffer, size_t count);
 

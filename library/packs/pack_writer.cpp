@@ -33,7 +33,8 @@ std::vector<std::string> SplitPath(const std::string& path) {
     size_t start = 0;
     for (;;) {
         const size_t slash = path.find('\\', start);
-        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        parts.push_back(
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) return parts;
         start = slash + 1;
     }
@@ -96,14 +97,17 @@ bool BuildTree(const PackLayout& layout, WriterNode* root, std::string* error) {
 }
 
 uint64_t TreeBytes(const WriterNode& node) {
-    uint64_t bytes = pf::kNodeCounts210 + uint64_t(node.folderNames.size() + node.fileNames.size()) * pf::kNodeEntry210;
-    for (const auto& child : node.children) bytes += TreeBytes(*child);
+    uint64_t bytes = pf::kNodeCounts210 +
+                     uint64_t(node.folderNames.size() + node.fileNames.size()) * pf::kNodeEntry210;
+    for (const auto& child : node.children)
+        bytes += TreeBytes(*child);
     return bytes;
 }
 
 void EntryOrder(const WriterNode& node, std::vector<size_t>* order) {
     order->insert(order->end(), node.files.begin(), node.files.end());
-    for (const auto& child : node.children) EntryOrder(*child, order);
+    for (const auto& child : node.children)
+        EntryOrder(*child, order);
 }
 
 void PutName(std::vector<uint8_t>* out, const std::string& name, size_t field) {
@@ -119,7 +123,8 @@ void PutLe32(std::vector<uint8_t>* out, uint32_t value) {
 }
 
 // Appends a node and its descendants; recordOffset[i] is the data record of layout file i.
-void PutTree(std::vector<uint8_t>* out, const WriterNode& node, const std::vector<uint64_t>& recordOffset) {
+void PutTree(std::vector<uint8_t>* out, const WriterNode& node,
+             const std::vector<uint64_t>& recordOffset) {
     PutLe32(out, 0);
     PutLe32(out, uint32_t(node.folderNames.size()));
     PutLe32(out, uint32_t(node.fileNames.size()));
@@ -131,7 +136,8 @@ void PutTree(std::vector<uint8_t>* out, const WriterNode& node, const std::vecto
         PutName(out, node.fileNames[f], pf::kName210);
         PutLe32(out, uint32_t(recordOffset[node.files[f]]));
     }
-    for (const auto& child : node.children) PutTree(out, *child, recordOffset);
+    for (const auto& child : node.children)
+        PutTree(out, *child, recordOffset);
 }
 
 struct Encoded {
@@ -165,7 +171,8 @@ bool WriteAll(const std::string& outPath, const std::vector<uint8_t>& head,
             header.push_back(e.method);
         }
         ok = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-             (e.stored.empty() || std::fwrite(e.stored.data(), 1, e.stored.size(), file) == e.stored.size());
+             (e.stored.empty() ||
+              std::fwrite(e.stored.data(), 1, e.stored.size(), file) == e.stored.size());
     }
     if (std::fclose(file) != 0) ok = false;
     if (!ok) {
@@ -188,7 +195,8 @@ std::vector<uint8_t> EncodePackEntry(const std::vector<uint8_t>& data, PackEncod
         *method = m;
         haveBest = true;
     };
-    if (encoding == PackEncoding::Raw || encoding == PackEncoding::Smallest) consider(pf::kRaw, data);
+    if (encoding == PackEncoding::Raw || encoding == PackEncoding::Smallest)
+        consider(pf::kRaw, data);
     if (encoding == PackEncoding::Lz || encoding == PackEncoding::Smallest) {
         std::vector<uint8_t> block(data.size() + BlockCodecMaxExpansion);
         std::unique_ptr<uint8_t[]> work(new uint8_t[BlockCodecWorkSize]);
@@ -230,7 +238,8 @@ bool WritePackFile(const std::string& outPath, int version, const PackLayout& la
     uint64_t dataStart = 0;
     if (version == 103) {
         for (size_t i = 0; i < layout.files.size(); ++i) {
-            if (!CheckName(layout.files[i].path, pf::kName103, layout.files[i].path, error)) return false;
+            if (!CheckName(layout.files[i].path, pf::kName103, layout.files[i].path, error))
+                return false;
             for (size_t j = 0; j < i; ++j) {
                 if (SameIgnoringCase(layout.files[j].path, layout.files[i].path)) {
                     *error = "two entries named '" + layout.files[i].path + "' (names ignore case)";
@@ -252,7 +261,8 @@ bool WritePackFile(const std::string& outPath, int version, const PackLayout& la
     const uint64_t recordHeader = version == 103 ? pf::kRecord103 : pf::kRecord210;
     for (size_t k = 0; k < order.size(); ++k) {
         const PackInputFile& input = layout.files[order[k]];
-        records[k].stored = EncodePackEntry(input.data, encoding, version == 210, &records[k].method);
+        records[k].stored =
+            EncodePackEntry(input.data, encoding, version == 210, &records[k].method);
         recordOffset[order[k]] = offset;
         offset += recordHeader + records[k].stored.size();
         if (progress) progress(k + 1, order.size(), input.path);
@@ -267,7 +277,8 @@ bool WritePackFile(const std::string& outPath, int version, const PackLayout& la
     std::memcpy(head.data() + 4, version == 103 ? pf::kVersion103 : pf::kVersion210, 4);
     if (version == 103) {
         PutLe32(&head, uint32_t(order.size()));
-        for (size_t k = 0; k < order.size(); ++k) PutLe32(&head, uint32_t(recordOffset[order[k]]));
+        for (size_t k = 0; k < order.size(); ++k)
+            PutLe32(&head, uint32_t(recordOffset[order[k]]));
     } else {
         PutLe32(&head, 0);
         PutLe32(&head, 0);

@@ -13,7 +13,8 @@
 namespace {
 
 EngineString FromBytes(const std::string& bytes) {
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return EngineString();
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return EngineString();
     return EngineString(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
@@ -35,7 +36,8 @@ EngineString Format(const char* format, T value) {
 }
 
 // Position of the first occurrence of needle in haystack at or after from, or -1.
-int32_t FindFrom(const char* haystack, int32_t haystackLength, const char* needle, int32_t needleLength, int32_t from) {
+int32_t FindFrom(const char* haystack, int32_t haystackLength, const char* needle,
+                 int32_t needleLength, int32_t from) {
     for (int32_t i = from; i <= haystackLength - needleLength; ++i) {
         if (std::memcmp(haystack + i, needle, static_cast<size_t>(needleLength)) == 0) return i;
     }
@@ -44,7 +46,9 @@ int32_t FindFrom(const char* haystack, int32_t haystackLength, const char* needl
 
 }  // namespace
 
-int32_t StringLength(const EngineString& s) { return s.Length(); }
+int32_t StringLength(const EngineString& s) {
+    return s.Length();
+}
 
 EngineString LeftChars(const EngineString& s, int32_t n) {
     return EngineString(s.c_str(), Clamp(n, 0, s.Length()));
@@ -74,7 +78,8 @@ int32_t FindSubstring(const EngineString& haystack, const EngineString& needle, 
     return found < 0 ? -1 : found - start;
 }
 
-EngineString ReplaceAll(const EngineString& s, const EngineString& find, const EngineString& replacement) {
+EngineString ReplaceAll(const EngineString& s, const EngineString& find,
+                        const EngineString& replacement) {
     int32_t length = s.Length();
     int32_t findLength = find.Length();
     if (findLength == 0) return s;  // an empty pattern would match between every two bytes forever
@@ -93,13 +98,15 @@ EngineString ReplaceAll(const EngineString& s, const EngineString& find, const E
 
 EngineString UpperCase(const EngineString& s) {
     std::string result(s.c_str());
-    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return FromBytes(result);
 }
 
 EngineString LowerCase(const EngineString& s) {
     std::string result(s.c_str());
-    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return FromBytes(result);
 }
 
@@ -107,8 +114,10 @@ EngineString TrimSpaces(const EngineString& s) {
     const char* text = s.c_str();
     int32_t first = 0;
     int32_t end = s.Length();
-    while (first < end && text[first] == ' ') ++first;
-    while (end > first && text[end - 1] == ' ') --end;
+    while (first < end && text[first] == ' ')
+        ++first;
+    while (end > first && text[end - 1] == ' ')
+        --end;
     return EngineString(text + first, end - first);
 }
 
@@ -134,11 +143,14 @@ EngineString CharToString(uint8_t code) {
     return EngineString(&one, code == 0 ? 0 : 1);
 }
 
-int32_t FirstCharCode(const EngineString& s) { return static_cast<int8_t>(s.c_str()[0]); }
+int32_t FirstCharCode(const EngineString& s) {
+    return static_cast<int8_t>(s.c_str()[0]);
+}
 
 int32_t ParseInteger(const EngineString& s) {
     const char* p = s.c_str();
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     // Accumulate the magnitude, stopping growth once it is past the int32 range.
@@ -147,36 +159,53 @@ int32_t ParseInteger(const EngineString& s) {
     for (; *p >= '0' && *p <= '9'; ++p) {
         if (magnitude <= limit) magnitude = magnitude * 10 + (*p - '0');
     }
-    if (negative) return magnitude >= limit ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(-magnitude);
-    return magnitude >= limit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
+    if (negative)
+        return magnitude >= limit ? std::numeric_limits<int32_t>::min()
+                                  : static_cast<int32_t>(-magnitude);
+    return magnitude >= limit ? std::numeric_limits<int32_t>::max()
+                              : static_cast<int32_t>(magnitude);
 }
 
-int32_t ParseWholeNumber(const EngineString& s) { return ParseInteger(s); }
+int32_t ParseWholeNumber(const EngineString& s) {
+    return ParseInteger(s);
+}
 
-EngineString IntToString(int32_t n) { return Format("%" PRId32, n); }
+EngineString IntToString(int32_t n) {
+    return Format("%" PRId32, n);
+}
 
-EngineString UnsignedToString(uint32_t n) { return Format("%" PRIu32, n); }
+EngineString UnsignedToString(uint32_t n) {
+    return Format("%" PRIu32, n);
+}
 
-EngineString FloatToString(float x) { return Format("%f", static_cast<double>(x)); }
+EngineString FloatToString(float x) {
+    return Format("%f", static_cast<double>(x));
+}
 
-EngineString IntToHexString(int32_t n) { return Format("0x%" PRIX32, static_cast<uint32_t>(n)); }
+EngineString IntToHexString(int32_t n) {
+    return Format("0x%" PRIX32, static_cast<uint32_t>(n));
+}
 
 EngineString IntToBinaryString(int32_t n) {
     uint32_t bits = static_cast<uint32_t>(n);
     if (bits == 0) return EngineString("0");
     std::string digits;
     int highest = 31;
-    while (((bits >> highest) & 1u) == 0) --highest;
-    for (int bit = highest; bit >= 0; --bit) digits += ((bits >> bit) & 1u) ? '1' : '0';
+    while (((bits >> highest) & 1u) == 0)
+        --highest;
+    for (int bit = highest; bit >= 0; --bit)
+        digits += ((bits >> bit) & 1u) ? '1' : '0';
     return FromBytes(digits);
 }
 
 EngineString RepeatString(const EngineString& s, int32_t count) {
     if (count <= 0) return EngineString();
     int64_t total = static_cast<int64_t>(s.Length()) * count;
-    if (total > std::numeric_limits<int32_t>::max()) return EngineString();  // no int32 length could describe it
+    if (total > std::numeric_limits<int32_t>::max())
+        return EngineString();  // no int32 length could describe it
     std::string result;
     result.reserve(static_cast<size_t>(total));
-    for (int32_t i = 0; i < count; ++i) result.append(s.c_str());
+    for (int32_t i = 0; i < count; ++i)
+        result.append(s.c_str());
     return FromBytes(result);
 }

@@ -12,62 +12,62 @@ namespace {
 enum class Drain { Empty, Quit };
 
 Drain DrainMessages() {
-  int result;
-  while ((result = PumpOneMessage()) == 1) {
-  }
-  return result == 2 ? Drain::Quit : Drain::Empty;
+    int result;
+    while ((result = PumpOneMessage()) == 1) {}
+    return result == 2 ? Drain::Quit : Drain::Empty;
 }
 
 // Returns 0 when the program must end (quit, device still lost, render image not re-created).
 int RestoreLostDevice() {
-  for (;;) {
-    if (DrainMessages() == Drain::Quit) return 0;
-    GraphicsDeviceState& gd = GraphicsDevice();
-    if (!gd.device) {  // nothing to restore without a device
-      Shell().restorePending = false;
-      return 1;
+    for (;;) {
+        if (DrainMessages() == Drain::Quit) return 0;
+        GraphicsDeviceState& gd = GraphicsDevice();
+        if (!gd.device) {  // nothing to restore without a device
+            Shell().restorePending = false;
+            return 1;
+        }
+        const HRESULT state = gd.device->TestCooperativeLevel();
+        if (state == D3DERR_DEVICELOST)
+            return 0;  // restorePending stays: the next frame tries again
+        if (state == D3DERR_DEVICENOTRESET) {
+            // A scene left open would make Reset fail; the reset device has no scene either way.
+            if (gd.sceneOpen) {
+                gd.device->EndScene();
+                gd.sceneOpen = false;
+            }
+            if (FAILED(gd.device->Reset(&gd.presentParameters))) continue;
+        } else if (state != D3D_OK) {
+            continue;
+        }
+        if (!RestoreDeviceObjects()) return 0;
+        EnsureSceneBegun();
+        Shell().restorePending = false;
+        return 1;
     }
-    const HRESULT state = gd.device->TestCooperativeLevel();
-    if (state == D3DERR_DEVICELOST) return 0;  // restorePending stays: the next frame tries again
-    if (state == D3DERR_DEVICENOTRESET) {
-      // A scene left open would make Reset fail; the reset device has no scene either way.
-      if (gd.sceneOpen) {
-        gd.device->EndScene();
-        gd.sceneOpen = false;
-      }
-      if (FAILED(gd.device->Reset(&gd.presentParameters))) continue;
-    } else if (state != D3D_OK) {
-      continue;
-    }
-    if (!RestoreDeviceObjects()) return 0;
-    EnsureSceneBegun();
-    Shell().restorePending = false;
-    return 1;
-  }
 }
 
 }  // namespace
 
 int PumpOneMessage() {
-  MSG& msg = Shell().message;
-  if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) != 1) return 0;
-  if (GetMessageA(&msg, nullptr, 0, 0) == 0) return 2;
-  TranslateMessage(&msg);
-  DispatchMessageA(&msg);
-  return 1;
+    MSG& msg = Shell().message;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) != 1) return 0;
+    if (GetMessageA(&msg, nullptr, 0, 0) == 0) return 2;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return 1;
 }
 
 int PumpFrame() {
-  ShellState& shell = Shell();
-  shell.frameCounter += 1;
-  if (DrainMessages() == Drain::Quit) return 0;
-  while (!shell.activeFlag) {
+    ShellState& shell = Shell();
+    shell.frameCounter += 1;
     if (DrainMessages() == Drain::Quit) return 0;
-    shell.restorePending = true;
-  }
-  if (shell.restorePending) return RestoreLostDevice();
-  PollInputDevices();
-  // The sound system's per-frame service runs here once sound exists.
-  EnsureSceneBegun();
-  return 1;
+    while (!shell.activeFlag) {
+        if (DrainMessages() == Drain::Quit) return 0;
+        shell.restorePending = true;
+    }
+    if (shell.restorePending) return RestoreLostDevice();
+    PollInputDevices();
+    // The sound system's per-frame service runs here once sound exists.
+    EnsureSceneBegun();
+    return 1;
 }

@@ -7,14 +7,14 @@
 #include "shell/shell_state.h"
 
 void FailWithRuntimeError(const EngineString& message) {
-  // The message may live in a registry that ShutdownDevices frees; keep a copy.
-  const EngineString text = message;
-  ShowMouseCursor();
-  ShutdownDevices();
-  ShellState& shell = Shell();
-  if (shell.window) DestroyWindow(shell.window);
-  shell.window = nullptr;
-  UnregisterClassA(kWindowClassName, ShellInstance());
-  MessageBoxA(nullptr, text.c_str(), "Runtime Error", MB_OK);
-  std::exit(1);
+    // The message may live in a registry that ShutdownDevices frees; keep a copy.
+    const EngineString text = message;
+    ShowMouseCursor();
+    ShutdownDevices();
+    ShellState& shell = Shell();
+    if (shell.window) DestroyWindow(shell.window);
+    shell.window = nullptr;
+    UnregisterClassA(kWindowClassName, ShellInstance());
+    MessageBoxA(nullptr, text.c_str(), "Runtime Error", MB_OK);
+    std::exit(1);
 }

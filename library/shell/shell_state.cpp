@@ -2,11 +2,11 @@
 #include "shell/shell_state.h"
 
 ShellState& Shell() {
-  static ShellState state;
-  return state;
+    static ShellState state;
+    return state;
 }
 
 HINSTANCE ShellInstance() {
-  if (!Shell().instance) Shell().instance = GetModuleHandleA(nullptr);
-  return Shell().instance;
+    if (!Shell().instance) Shell().instance = GetModuleHandleA(nullptr);
+    return Shell().instance;
 }

@@ -11,22 +11,22 @@ constexpr const char* kWindowClassName = "Ardelix";
 constexpr int kTitleCapacity = 80;  // 79 characters and the terminating NUL
 
 struct ShellState {
-  HWND window = nullptr;
-  HINSTANCE instance = nullptr;
-  int showCommand = SW_SHOWNORMAL;     // until WinMain stores the program's own
-  HCURSOR cursor = nullptr;            // what WM_SETCURSOR selects; null hides the pointer
-  char titleBuffer[kTitleCapacity] = "Ardelix";
-  int windowWidth = 1024;
-  int windowHeight = 768;
-  DWORD windowStyle = 0x00CB0000;
-  int windowX = 0;
-  int windowY = 0;
-  EngineString commandLine;
-  bool activeFlag = true;              // false while the window is minimised
-  bool restorePending = false;         // device objects were released and must be restored
-  int frameCounter = 0;
-  int framesPerSecond = 0;
-  MSG message = {};
+    HWND window = nullptr;
+    HINSTANCE instance = nullptr;
+    int showCommand = SW_SHOWNORMAL;  // until WinMain stores the program's own
+    HCURSOR cursor = nullptr;         // what WM_SETCURSOR selects; null hides the pointer
+    char titleBuffer[kTitleCapacity] = "Ardelix";
+    int windowWidth = 1024;
+    int windowHeight = 768;
+    DWORD windowStyle = 0x00CB0000;
+    int windowX = 0;
+    int windowY = 0;
+    EngineString commandLine;
+    bool activeFlag = true;       // false while the window is minimised
+    bool restorePending = false;  // device objects were released and must be restored
+    int frameCounter = 0;
+    int framesPerSecond = 0;
+    MSG message = {};
 };
 
 ShellState& Shell();

@@ -11,150 +11,158 @@
 
 namespace {
 
-constexpr DWORD kStyleResizable = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;  // 0x00CB0000
-constexpr DWORD kStyleFixed = WS_CAPTION | WS_SYSMENU;                                       // 0x00C80000
-constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;                 // 0x2B
+constexpr DWORD kStyleResizable =
+    WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;                 // 0x00CB0000
+constexpr DWORD kStyleFixed = WS_CAPTION | WS_SYSMENU;                         // 0x00C80000
+constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;  // 0x2B
 
 void OnActivate(WPARAM wParam) {
-  const WORD state = LOWORD(wParam);
-  if (state == WA_ACTIVE || state == WA_CLICKACTIVE) {
-    Shell().activeFlag = true;
-  } else if (state == WA_INACTIVE && HIWORD(wParam) != 0) {
-    ReleaseDeviceObjectsOnMinimise();
-    Shell().activeFlag = false;
-    Shell().restorePending = true;
-  }
+    const WORD state = LOWORD(wParam);
+    if (state == WA_ACTIVE || state == WA_CLICKACTIVE) {
+        Shell().activeFlag = true;
+    } else if (state == WA_INACTIVE && HIWORD(wParam) != 0) {
+        ReleaseDeviceObjectsOnMinimise();
+        Shell().activeFlag = false;
+        Shell().restorePending = true;
+    }
 }
 
 }  // namespace
 
 WindowPlacement ComputeWindowPlacement(int width, int height, int mode, unsigned char resizable) {
-  WindowPlacement p;
-  if (mode == 1) {
-    p.width = width;
-    p.height = height;
-    p.style = WS_POPUP;
-  } else {
-    p.width = width + 2 * GetSystemMetrics(SM_CXDLGFRAME);
-    p.height = height + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
-    p.style = resizable != 0 ? kStyleResizable : kStyleFixed;
-  }
-  // Centred with the size AdjustWindowRect gives for that style; the window keeps the size above.
-  RECT desktop;
-  GetWindowRect(GetDesktopWindow(), &desktop);
-  RECT adjusted = {0, 0, p.width, p.height};
-  AdjustWindowRect(&adjusted, p.style, TRUE);
-  p.x = (desktop.right - desktop.left) / 2 - (adjusted.right - adjusted.left) / 2;
-  p.y = (desktop.bottom - desktop.top) / 2 - (adjusted.bottom - adjusted.top) / 2;
-  return p;
+    WindowPlacement p;
+    if (mode == 1) {
+        p.width = width;
+        p.height = height;
+        p.style = WS_POPUP;
+    } else {
+        p.width = width + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+        p.height = height + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+        p.style = resizable != 0 ? kStyleResizable : kStyleFixed;
+    }
+    // Centred with the size AdjustWindowRect gives for that style; the window keeps the size above.
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    RECT adjusted = {0, 0, p.width, p.height};
+    AdjustWindowRect(&adjusted, p.style, TRUE);
+    p.x = (desktop.right - desktop.left) / 2 - (adjusted.right - adjusted.left) / 2;
+    p.y = (desktop.bottom - desktop.top) / 2 - (adjusted.bottom - adjusted.top) / 2;
+    return p;
 }
 
 void CreateDXWindow(int width, int height, int mode, unsigned char resizable) {
-  ShellState& shell = Shell();
-  HINSTANCE instance = ShellInstance();
-  if (shell.window) DestroyWindow(shell.window);
-  shell.window = nullptr;
-  UnregisterClassA(kWindowClassName, instance);
+    ShellState& shell = Shell();
+    HINSTANCE instance = ShellInstance();
+    if (shell.window) DestroyWindow(shell.window);
+    shell.window = nullptr;
+    UnregisterClassA(kWindowClassName, instance);
 
-  shell.cursor = LoadCursorA(nullptr, IDC_ARROW);
-  const WindowPlacement p = ComputeWindowPlacement(width, height, mode, resizable);
-  shell.windowWidth = p.width;
-  shell.windowHeight = p.height;
-  shell.windowStyle = p.style;
-  shell.windowX = p.x;
-  shell.windowY = p.y;
+    shell.cursor = LoadCursorA(nullptr, IDC_ARROW);
+    const WindowPlacement p = ComputeWindowPlacement(width, height, mode, resizable);
+    shell.windowWidth = p.width;
+    shell.windowHeight = p.height;
+    shell.windowStyle = p.style;
+    shell.windowX = p.x;
+    shell.windowY = p.y;
 
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.style = kClassStyle;
-  wc.lpfnWndProc = EngineWindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-  wc.hCursor = shell.cursor;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW));  // brush value 5
-  wc.lpszClassName = kWindowClassName;
-  if (!RegisterClassExA(&wc)) FailWithRuntimeError("CreateDXWindow : Cannot register window class");
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = kClassStyle;
+    wc.lpfnWndProc = EngineWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    wc.hCursor = shell.cursor;
+    wc.hbrBackground =
+        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW));  // brush value 5
+    wc.lpszClassName = kWindowClassName;
+    if (!RegisterClassExA(&wc))
+        FailWithRuntimeError("CreateDXWindow : Cannot register window class");
 
-  HWND window;
-  if (mode == 1) {
-    window = CreateWindowExA(WS_EX_TOPMOST, kWindowClassName, shell.titleBuffer, WS_POPUP, 0, 0,
-                             GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                             nullptr, instance, nullptr);
-  } else {
-    window = CreateWindowExA(0, kWindowClassName, shell.titleBuffer, p.style, p.x, p.y, p.width, p.height,
-                             nullptr, nullptr, instance, nullptr);
-  }
-  if (!window) FailWithRuntimeError("CreateDXWindow : Cannot create window");
+    HWND window;
+    if (mode == 1) {
+        window = CreateWindowExA(WS_EX_TOPMOST, kWindowClassName, shell.titleBuffer, WS_POPUP, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                 nullptr, nullptr, instance, nullptr);
+    } else {
+        window = CreateWindowExA(0, kWindowClassName, shell.titleBuffer, p.style, p.x, p.y, p.width,
+                                 p.height, nullptr, nullptr, instance, nullptr);
+    }
+    if (!window) FailWithRuntimeError("CreateDXWindow : Cannot create window");
 
-  ShowWindow(window, shell.showCommand);
-  UpdateWindow(window);
-  shell.window = window;
-  SetTimer(window, 0, 1000, FpsTimerProc);
+    ShowWindow(window, shell.showCommand);
+    UpdateWindow(window);
+    shell.window = window;
+    SetTimer(window, 0, 1000, FpsTimerProc);
 }
 
 LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_ACTIVATE:
-      OnActivate(wParam);
-      return 0;
-    case WM_PAINT:
-      ValidateRect(window, nullptr);
-      return 0;
-    case WM_CLOSE:
-      PostQuitMessage(0);
-      return 0;
-    case WM_SETCURSOR:
-      SetCursor(Shell().cursor);
-      return 1;
-    case WM_KEYDOWN:
-      OnKeyDownMessage(wParam);
-      return 0;
-    case WM_KEYUP:
-      OnKeyUpMessage(wParam);
-      return 0;
-    case WM_MOUSEMOVE:
-      OnMouseMoveMessage(lParam);
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
-  }
+    switch (message) {
+        case WM_ACTIVATE:
+            OnActivate(wParam);
+            return 0;
+        case WM_PAINT:
+            ValidateRect(window, nullptr);
+            return 0;
+        case WM_CLOSE:
+            PostQuitMessage(0);
+            return 0;
+        case WM_SETCURSOR:
+            SetCursor(Shell().cursor);
+            return 1;
+        case WM_KEYDOWN:
+            OnKeyDownMessage(wParam);
+            return 0;
+        case WM_KEYUP:
+            OnKeyUpMessage(wParam);
+            return 0;
+        case WM_MOUSEMOVE:
+            OnMouseMoveMessage(lParam);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
 }
 
 void CALLBACK FpsTimerProc(HWND, UINT, UINT_PTR, DWORD) {
-  Shell().framesPerSecond = Shell().frameCounter;
-  Shell().frameCounter = 0;
+    Shell().framesPerSecond = Shell().frameCounter;
+    Shell().frameCounter = 0;
 }
 
-int GetFramesPerSecond() { return Shell().framesPerSecond; }
+int GetFramesPerSecond() {
+    return Shell().framesPerSecond;
+}
 
 void SetWindowTitle(const EngineString& title) {
-  ShellState& shell = Shell();
-  // The buffer holds 79 characters; a longer title is cut rather than overrunning it.
-  std::strncpy(shell.titleBuffer, title.c_str(), kTitleCapacity - 1);
-  shell.titleBuffer[kTitleCapacity - 1] = '\0';
-  if (shell.window) SetWindowTextA(shell.window, shell.titleBuffer);
+    ShellState& shell = Shell();
+    // The buffer holds 79 characters; a longer title is cut rather than overrunning it.
+    std::strncpy(shell.titleBuffer, title.c_str(), kTitleCapacity - 1);
+    shell.titleBuffer[kTitleCapacity - 1] = '\0';
+    if (shell.window) SetWindowTextA(shell.window, shell.titleBuffer);
 }
 
 std::uint32_t SetWindowIconFile(const char* fileName) {
-  HANDLE icon = LoadImageA(nullptr, fileName, IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
-  const ULONG_PTR previous = SetClassLongPtrA(Shell().window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
-  // USER handles such as icons are 32-bit values even in 64-bit processes.
-  return static_cast<std::uint32_t>(previous);
+    HANDLE icon = LoadImageA(nullptr, fileName, IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
+    const ULONG_PTR previous =
+        SetClassLongPtrA(Shell().window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+    // USER handles such as icons are 32-bit values even in 64-bit processes.
+    return static_cast<std::uint32_t>(previous);
 }
 
 void SetWindowIconResource(unsigned short resourceId) {
-  HICON icon = LoadIconA(ShellInstance(), MAKEINTRESOURCEA(resourceId));
-  SetClassLongPtrA(Shell().window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+    HICON icon = LoadIconA(ShellInstance(), MAKEINTRESOURCEA(resourceId));
+    SetClassLongPtrA(Shell().window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 }
 
 void ShowMouseCursor() {
-  Shell().cursor = LoadCursorA(nullptr, IDC_ARROW);
-  SendMessageA(Shell().window, WM_SETCURSOR, 0, 0);
+    Shell().cursor = LoadCursorA(nullptr, IDC_ARROW);
+    SendMessageA(Shell().window, WM_SETCURSOR, 0, 0);
 }
 
 void HideMouseCursor() {
-  Shell().cursor = nullptr;
-  SendMessageA(Shell().window, WM_SETCURSOR, 0, 0);
+    Shell().cursor = nullptr;
+    SendMessageA(Shell().window, WM_SETCURSOR, 0, 0);
 }
 
-EngineString GetCommandLineText() { return Shell().commandLine; }
+EngineString GetCommandLineText() {
+    return Shell().commandLine;
+}

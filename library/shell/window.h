@@ -9,8 +9,8 @@ void CALLBACK FpsTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
 // Outer size, style and position CreateDXWindow computes for a client size and mode.
 struct WindowPlacement {
-  int width, height;
-  DWORD style;
-  int x, y;
+    int width, height;
+    DWORD style;
+    int x, y;
 };
 WindowPlacement ComputeWindowPlacement(int width, int height, int mode, unsigned char resizable);

@@ -8,21 +8,21 @@
 #include "shell/shell_state.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  ShellState& shell = Shell();
-  shell.commandLine = commandLine;
-  shell.showCommand = showCommand;
-  shell.instance = instance;
-  ResetKeyboardTables();
-  shell.activeFlag = true;
+    ShellState& shell = Shell();
+    shell.commandLine = commandLine;
+    shell.showCommand = showCommand;
+    shell.instance = instance;
+    ResetKeyboardTables();
+    shell.activeFlag = true;
 
-  GameMain();
+    GameMain();
 
-  // The network session is closed here, before the devices, once networking exists.
-  ShutdownDevices();
-  KillTimer(shell.window, 0);
-  DestroyCursor(shell.cursor);
-  DestroyWindow(shell.window);
-  shell.window = nullptr;
-  UnregisterClassA(kWindowClassName, ShellInstance());
-  return 0;
+    // The network session is closed here, before the devices, once networking exists.
+    ShutdownDevices();
+    KillTimer(shell.window, 0);
+    DestroyCursor(shell.cursor);
+    DestroyWindow(shell.window);
+    shell.window = nullptr;
+    UnregisterClassA(kWindowClassName, ShellInstance());
+    return 0;
 }

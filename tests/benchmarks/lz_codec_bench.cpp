@@ -1,7 +1,7 @@
 // LZ block codec throughput on a mixed corpus gathered at run time (C headers as text, system
-// programs, generated 32-bit pictures), cut into file-sized blocks as pack entries are. Baselines in
-// the same run: the plain reference coder of the tests, zlib level 1 and LZ4. All figures are bytes
-// of uncompressed data per second; "ratio" is compressed size / original size.
+// programs, generated 32-bit pictures), cut into file-sized blocks as pack entries are. Baselines
+// in the same run: the plain reference coder of the tests, zlib level 1 and LZ4. All figures are
+// bytes of uncompressed data per second; "ratio" is compressed size / original size.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <lz4.h>
@@ -20,7 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t kBlockSize = 256 * 1024;       // a large pack entry
+constexpr size_t kBlockSize = 256 * 1024;        // a large pack entry
 constexpr size_t kPartBudget = 2 * 1024 * 1024;  // per kind of data
 
 void AppendFile(const std::string& path, Bytes* out, size_t budget) {
@@ -40,7 +40,9 @@ Bytes GatherFolder(const std::string& folder, const std::string& suffix, size_t 
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 && name[0] != '.') {
+            if (name.size() >= suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                name[0] != '.') {
                 names.push_back(name);
             }
         }
@@ -65,9 +67,12 @@ Bytes GeneratePictures(size_t budget) {
             for (int x = 0; x < w; ++x) {
                 noise = noise * 1664525u + 1013904223u;
                 const int dx = x - 128, dy = y - 128;
-                const bool inside = dx * dx + dy * dy < (60 + picture * 7 % 50) * (60 + picture * 7 % 50);
-                uint8_t r = uint8_t(inside ? 200 : x), g = uint8_t(inside ? 40 + (y >> 3) : y), b = uint8_t(picture * 30);
-                if ((picture & 1) && inside) r = uint8_t(r ^ ((noise >> 24) & 7));  // a little grain
+                const bool inside =
+                    dx * dx + dy * dy < (60 + picture * 7 % 50) * (60 + picture * 7 % 50);
+                uint8_t r = uint8_t(inside ? 200 : x), g = uint8_t(inside ? 40 + (y >> 3) : y),
+                        b = uint8_t(picture * 30);
+                if ((picture & 1) && inside)
+                    r = uint8_t(r ^ ((noise >> 24) & 7));  // a little grain
                 out.push_back(b);
                 out.push_back(g);
                 out.push_back(r);
@@ -87,10 +92,12 @@ struct Corpus {
 const Corpus& GetCorpus() {
     static const Corpus corpus = [] {
         Corpus c;
-        for (const Bytes& part : {GatherFolder("/usr/include", ".h", kPartBudget), GatherFolder("/usr/bin", "", kPartBudget),
-                                  GeneratePictures(kPartBudget)}) {
+        for (const Bytes& part :
+             {GatherFolder("/usr/include", ".h", kPartBudget),
+              GatherFolder("/usr/bin", "", kPartBudget), GeneratePictures(kPartBudget)}) {
             for (size_t at = 0; at < part.size(); at += kBlockSize) {
-                c.blocks.emplace_back(part.begin() + long(at), part.begin() + long(std::min(part.size(), at + kBlockSize)));
+                c.blocks.emplace_back(part.begin() + long(at),
+                                      part.begin() + long(std::min(part.size(), at + kBlockSize)));
                 c.totalBytes += c.blocks.back().size();
             }
         }
@@ -105,7 +112,8 @@ std::vector<Bytes> CompressAll() {
     for (const Bytes& block : GetCorpus().blocks) {
         Bytes compressed(block.size() + BlockCodecMaxExpansion);
         uint32_t length = 0;
-        CompressBlock(work.data(), block.data(), uint32_t(block.size()), compressed.data(), &length);
+        CompressBlock(work.data(), block.data(), uint32_t(block.size()), compressed.data(),
+                      &length);
         compressed.resize(length);
         out.push_back(std::move(compressed));
     }
@@ -141,11 +149,13 @@ void BM_LzDecompress(benchmark::State& state) {
     Bytes work(BlockCodecWorkSize);
     Bytes out(kBlockSize);
     size_t total = 0;
-    for (const Bytes& b : compressed) total += b.size();
+    for (const Bytes& b : compressed)
+        total += b.size();
     for (auto _ : state) {
         for (const Bytes& block : compressed) {
             uint32_t length = 0;
-            if (!DecompressBlock(work.data(), block.data(), uint32_t(block.size()), out.data(), uint32_t(out.size()), &length)) {
+            if (!DecompressBlock(work.data(), block.data(), uint32_t(block.size()), out.data(),
+                                 uint32_t(out.size()), &length)) {
                 state.SkipWithError("block did not decode");
             }
         }
@@ -158,7 +168,8 @@ void BM_ReferenceCompress(benchmark::State& state) {
     size_t compressed = 0;
     for (auto _ : state) {
         compressed = 0;
-        for (const Bytes& block : GetCorpus().blocks) compressed += lzreference::Compress(block).size();
+        for (const Bytes& block : GetCorpus().blocks)
+            compressed += lzreference::Compress(block).size();
     }
     Finish(state, compressed);
 }
@@ -166,9 +177,11 @@ void BM_ReferenceCompress(benchmark::State& state) {
 void BM_ReferenceDecompress(benchmark::State& state) {
     const std::vector<Bytes> compressed = CompressAll();
     size_t total = 0;
-    for (const Bytes& b : compressed) total += b.size();
+    for (const Bytes& b : compressed)
+        total += b.size();
     for (auto _ : state) {
-        for (const Bytes& block : compressed) benchmark::DoNotOptimize(lzreference::Decompress(block).data());
+        for (const Bytes& block : compressed)
+            benchmark::DoNotOptimize(lzreference::Decompress(block).data());
     }
     Finish(state, total);
 }
@@ -215,7 +228,8 @@ void BM_Lz4Compress(benchmark::State& state) {
     for (auto _ : state) {
         compressed = 0;
         for (const Bytes& block : GetCorpus().blocks) {
-            compressed += size_t(LZ4_compress_default(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()),
+            compressed += size_t(LZ4_compress_default(reinterpret_cast<const char*>(block.data()),
+                                                      reinterpret_cast<char*>(out.data()),
                                                       int(block.size()), int(out.size())));
         }
     }
@@ -227,7 +241,8 @@ void BM_Lz4Decompress(benchmark::State& state) {
     size_t total = 0;
     for (const Bytes& block : GetCorpus().blocks) {
         Bytes out(size_t(LZ4_compressBound(int(block.size()))));
-        const int length = LZ4_compress_default(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()),
+        const int length = LZ4_compress_default(reinterpret_cast<const char*>(block.data()),
+                                                reinterpret_cast<char*>(out.data()),
                                                 int(block.size()), int(out.size()));
         out.resize(size_t(length));
         total += out.size();
@@ -236,7 +251,8 @@ void BM_Lz4Decompress(benchmark::State& state) {
     Bytes out(kBlockSize);
     for (auto _ : state) {
         for (const Bytes& block : compressed) {
-            LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()), int(block.size()),
+            LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()),
+                                reinterpret_cast<char*>(out.data()), int(block.size()),
                                 int(out.size()));
         }
         benchmark::DoNotOptimize(out.data());

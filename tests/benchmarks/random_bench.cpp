@@ -19,7 +19,8 @@ void StdMt19937Bits(benchmark::State& state) {
     std::mt19937 generator(5489u);
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (int i = 0; i < kDrawsPerIteration; ++i) sum += generator();
+        for (int i = 0; i < kDrawsPerIteration; ++i)
+            sum += generator();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
@@ -29,7 +30,8 @@ void ArdelixRandomBits(benchmark::State& state) {
     SeedRandom(5489u);
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (int i = 0; i < kDrawsPerIteration; ++i) sum += RandomBits();
+        for (int i = 0; i < kDrawsPerIteration; ++i)
+            sum += RandomBits();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
@@ -39,7 +41,8 @@ void ArdelixRandomInt(benchmark::State& state) {
     SeedRandom(5489u);
     for (auto _ : state) {
         int32_t sum = 0;
-        for (int i = 0; i < kDrawsPerIteration; ++i) sum += RandomInt(0, 8);
+        for (int i = 0; i < kDrawsPerIteration; ++i)
+            sum += RandomInt(0, 8);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
@@ -58,7 +61,8 @@ public:
             // With repetitions, only the mean stands for the benchmark.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
             auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end()) itemsPerSecond[run.run_name.function_name] = rate->second.value;
+            if (rate != run.counters.end())
+                itemsPerSecond[run.run_name.function_name] = rate->second.value;
         }
     }
     void PrintRatio(const char* name, const char* baseline) const {

@@ -41,7 +41,8 @@ bool Gunzip(const Bytes& in, Bytes* out) {
 Bytes Sample(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes out(n);
-    for (auto& b : out) b = uint8_t("abcdefgh  \n"[rng() % 11]);
+    for (auto& b : out)
+        b = uint8_t("abcdefgh  \n"[rng() % 11]);
     return out;
 }
 
@@ -59,7 +60,8 @@ Bytes ThroughGzFile(const Bytes& in) {
     Bytes file;
     if (std::FILE* f = std::fopen(name, "rb")) {
         int c;
-        while ((c = std::fgetc(f)) != EOF) file.push_back(uint8_t(c));
+        while ((c = std::fgetc(f)) != EOF)
+            file.push_back(uint8_t(c));
         std::fclose(f);
     }
     std::remove(name);
@@ -79,7 +81,8 @@ TEST(GzipBlocks, SameBytesAsTheGzFileWriterAndRoundTrip) {
 }
 
 TEST(GzipBlocks, PlainDataPassesThrough) {
-    for (const Bytes& in : {Bytes{}, Bytes{0x1F}, Bytes{'h', 'e', 'l', 'l', 'o'}, Bytes{0x1F, 0x8A, 3}}) {
+    for (const Bytes& in :
+         {Bytes{}, Bytes{0x1F}, Bytes{'h', 'e', 'l', 'l', 'o'}, Bytes{0x1F, 0x8A, 3}}) {
         Bytes out{9, 9};
         ASSERT_TRUE(Gunzip(in, &out));
         EXPECT_EQ(out, in);
@@ -121,10 +124,13 @@ TEST(GzipBlocks, LimitedDecoderStopsAtItsLimit) {
     const Bytes in = Sample(70000, 4);
     const Bytes gz = Gzip(in);
     uint32_t size = 0;
-    uint8_t* exact = GunzipMemoryBlockLimited(gz.data(), uint32_t(gz.size()), uint32_t(in.size()), &size);
+    uint8_t* exact =
+        GunzipMemoryBlockLimited(gz.data(), uint32_t(gz.size()), uint32_t(in.size()), &size);
     ASSERT_NE(exact, nullptr);
     EXPECT_EQ(Adopt(exact, size), in);
-    EXPECT_EQ(GunzipMemoryBlockLimited(gz.data(), uint32_t(gz.size()), uint32_t(in.size() - 1), &size), nullptr);
+    EXPECT_EQ(
+        GunzipMemoryBlockLimited(gz.data(), uint32_t(gz.size()), uint32_t(in.size() - 1), &size),
+        nullptr);
     EXPECT_EQ(GunzipMemoryBlockLimited(gz.data(), uint32_t(gz.size()), 0, &size), nullptr);
     const Bytes plain = {'a', 'b', 'c'};
     EXPECT_EQ(GunzipMemoryBlockLimited(plain.data(), 3, 2, &size), nullptr);

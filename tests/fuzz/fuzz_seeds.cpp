@@ -20,7 +20,8 @@ Bytes Sample(size_t n, unsigned seed) {
     while (out.size() < n) {
         seed = seed * 1103515245u + 12345u;
         const char* w = words[(seed >> 16) % 6];
-        while (*w) out.push_back(uint8_t(*w++));
+        while (*w)
+            out.push_back(uint8_t(*w++));
     }
     out.resize(n);
     return out;
@@ -37,7 +38,8 @@ Bytes Load(const std::string& path) {
     Bytes data;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         int c;
-        while ((c = std::fgetc(f)) != EOF) data.push_back(uint8_t(c));
+        while ((c = std::fgetc(f)) != EOF)
+            data.push_back(uint8_t(c));
         std::fclose(f);
     }
     return data;
@@ -51,16 +53,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/lz", "/pack103", "/pack210"}) mkdir((root + sub).c_str(), 0755);
+    for (const char* sub : {"", "/lz", "/pack103", "/pack210"})
+        mkdir((root + sub).c_str(), 0755);
 
-    const std::vector<Bytes> inputs = {Bytes(), Bytes(40, 'a'), Sample(300, 1), Sample(2000, 2),
-                                       Bytes{'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'x', 'y', 'z'}};
+    const std::vector<Bytes> inputs = {
+        Bytes(), Bytes(40, 'a'), Sample(300, 1), Sample(2000, 2),
+        Bytes{'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'x', 'y', 'z'}};
     Bytes work(BlockCodecWorkSize);
     int written = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
         Bytes block(inputs[i].size() + BlockCodecMaxExpansion);
         uint32_t length = 0;
-        CompressBlock(work.data(), inputs[i].data(), uint32_t(inputs[i].size()), block.data(), &length);
+        CompressBlock(work.data(), inputs[i].data(), uint32_t(inputs[i].size()), block.data(),
+                      &length);
         block.resize(length);
         Bytes seed = {uint8_t(inputs[i].size()), uint8_t(inputs[i].size() >> 8)};
         seed.insert(seed.end(), block.begin(), block.end());
@@ -68,7 +73,8 @@ int main(int argc, char** argv) {
     }
 
     PackLayout layout;
-    layout.files = {{"a.txt", Sample(200, 3)}, {"GFX\\b.tga", Sample(500, 4)}, {"GFX\\C\\c", Bytes(30, 'c')}};
+    layout.files = {
+        {"a.txt", Sample(200, 3)}, {"GFX\\b.tga", Sample(500, 4)}, {"GFX\\C\\c", Bytes(30, 'c')}};
     layout.folders = {"GFX\\C\\D"};
     const std::pair<PackEncoding, const char*> encodings[] = {
         {PackEncoding::Raw, "raw"}, {PackEncoding::Lz, "lz"}, {PackEncoding::Gzip, "gzip"}};

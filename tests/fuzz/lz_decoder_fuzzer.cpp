@@ -17,14 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t blockLength = uint32_t(size - 2);
     std::unique_ptr<uint8_t[]> out(new uint8_t[capacity > 0 ? capacity : 1]);
     uint32_t written = 0;
-    if (DecompressBlock(work, block, blockLength, out.get(), capacity, &written) && written > capacity) __builtin_trap();
+    if (DecompressBlock(work, block, blockLength, out.get(), capacity, &written) &&
+        written > capacity)
+        __builtin_trap();
 
     std::vector<uint8_t> compressed(blockLength + BlockCodecMaxExpansion);
     CompressBlock(work, block, blockLength, compressed.data(), &written);
     if (written > compressed.size()) __builtin_trap();
     std::unique_ptr<uint8_t[]> back(new uint8_t[blockLength > 0 ? blockLength : 1]);
     uint32_t decoded = 0;
-    if (!DecompressBlock(work, compressed.data(), written, back.get(), blockLength, &decoded)) __builtin_trap();
-    if (decoded != blockLength || (blockLength > 0 && std::memcmp(back.get(), block, blockLength) != 0)) __builtin_trap();
+    if (!DecompressBlock(work, compressed.data(), written, back.get(), blockLength, &decoded))
+        __builtin_trap();
+    if (decoded != blockLength ||
+        (blockLength > 0 && std::memcmp(back.get(), block, blockLength) != 0))
+        __builtin_trap();
     return 0;
 }

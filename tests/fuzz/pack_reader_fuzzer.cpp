@@ -14,7 +14,8 @@ namespace {
 
 std::string ScratchPath() {
     const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(dir) + "/ardelix-fuzz-" + FUZZ_PACK_VERSION + "-" + std::to_string(getpid()) + ".qdf";
+    return std::string(dir) + "/ardelix-fuzz-" + FUZZ_PACK_VERSION + "-" +
+           std::to_string(getpid()) + ".qdf";
 }
 
 }  // namespace
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LoadPackEntry(pack, i);
         if (const uint8_t* bytes = GetPackEntryData(pack, i)) {
             const int32_t n = GetPackEntrySize(pack, i);
-            for (int32_t b = 0; b < n; ++b) sink = sink + bytes[b];
+            for (int32_t b = 0; b < n; ++b)
+                sink = sink + bytes[b];
         }
         if (const char* name = GetPackEntryName(pack, i)) FindPackEntry(pack, name);
     }

@@ -15,14 +15,18 @@
 
 namespace {
 
-uint32_t Read16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
-uint32_t Read32(const std::vector<uint8_t>& b, size_t at) { return Read16(b, at) | (Read16(b, at + 2) << 16); }
+uint32_t Read16(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8);
+}
+uint32_t Read32(const std::vector<uint8_t>& b, size_t at) {
+    return Read16(b, at) | (Read16(b, at + 2) << 16);
+}
 
 Canvas TwoByTwo() {
     Canvas c(2, 2);
-    c.At(0, 0) = MakeRgb(255, 0, 0);        // top-left red
-    c.At(1, 0) = MakeRgb(0, 255, 0);        // top-right green
-    c.At(0, 1) = MakeRgb(0, 0, 255);        // bottom-left blue
+    c.At(0, 0) = MakeRgb(255, 0, 0);            // top-left red
+    c.At(1, 0) = MakeRgb(0, 255, 0);            // top-right green
+    c.At(0, 1) = MakeRgb(0, 0, 255);            // bottom-left blue
     c.At(1, 1) = MakeRgb(255, 255, 255, 0.0f);  // bottom-right transparent
     return c;
 }
@@ -30,16 +34,18 @@ Canvas TwoByTwo() {
 TEST(ArtworkFiles, TgaIsUncompressed32BitBottomUpWithAlpha) {
     const std::vector<uint8_t> tga = EncodeTga32(TwoByTwo());
     ASSERT_EQ(tga.size(), 18u + 2 * 2 * 4);
-    EXPECT_EQ(tga[2], 2);          // uncompressed true colour
+    EXPECT_EQ(tga[2], 2);  // uncompressed true colour
     EXPECT_EQ(Read16(tga, 12), 2u);
     EXPECT_EQ(Read16(tga, 14), 2u);
     EXPECT_EQ(tga[16], 32);
-    EXPECT_EQ(tga[17], 0x08);      // 8 alpha bits, first stored row is the bottom one
+    EXPECT_EQ(tga[17], 0x08);  // 8 alpha bits, first stored row is the bottom one
     // First stored pixel: bottom-left blue as B, G, R, A.
-    EXPECT_EQ(std::vector<uint8_t>(tga.begin() + 18, tga.begin() + 22), (std::vector<uint8_t>{255, 0, 0, 255}));
-    EXPECT_EQ(tga[18 + 7], 0);     // bottom-right alpha
+    EXPECT_EQ(std::vector<uint8_t>(tga.begin() + 18, tga.begin() + 22),
+              (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(tga[18 + 7], 0);  // bottom-right alpha
     // Third stored pixel: top-left red.
-    EXPECT_EQ(std::vector<uint8_t>(tga.begin() + 26, tga.begin() + 30), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(tga.begin() + 26, tga.begin() + 30),
+              (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
 TEST(ArtworkFiles, BmpRowsArePaddedAndTransparencyTakesTheBackground) {
@@ -61,7 +67,8 @@ TEST(ArtworkFiles, BmpRowsArePaddedAndTransparencyTakesTheBackground) {
 
 TEST(ArtworkFiles, IcoDirectoryPointsAtEachImageWithItsMask) {
     std::vector<Canvas> images;
-    for (int size : {16, 24, 32, 48, 64, 256}) images.push_back(MakeIconImage(size));
+    for (int size : {16, 24, 32, 48, 64, 256})
+        images.push_back(MakeIconImage(size));
     const std::vector<uint8_t> ico = EncodeIco(images);
     ASSERT_GE(ico.size(), 6u + 6 * 16);
     EXPECT_EQ(Read16(ico, 0), 0u);
@@ -103,20 +110,24 @@ Colour Sample(const Canvas& c, int x, int y) {
 }
 
 float ColourDistance(const Colour& a, const Colour& b) {
-    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) +
+                     (a.b - b.b) * (a.b - b.b));
 }
 
 // Centre of frame f of the peg sheet, plus an offset.
 Colour PegSample(const Canvas& sheet, int frame, int dx = 0, int dy = 0) {
-    const int left = (frame % PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE, top = (frame / PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE;
+    const int left = (frame % PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE,
+              top = (frame / PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE;
     return Sample(sheet, left + PEG_FRAME_SIZE / 2 + dx, top + PEG_FRAME_SIZE / 2 + dy);
 }
 
 float FrameCoverage(const Canvas& sheet, int frame) {
-    const int left = (frame % PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE, top = (frame / PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE;
+    const int left = (frame % PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE,
+              top = (frame / PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE;
     float sum = 0;
     for (int y = 0; y < PEG_FRAME_SIZE; ++y)
-        for (int x = 0; x < PEG_FRAME_SIZE; ++x) sum += sheet.At(left + x, top + y).a;
+        for (int x = 0; x < PEG_FRAME_SIZE; ++x)
+            sum += sheet.At(left + x, top + y).a;
     return sum / (PEG_FRAME_SIZE * PEG_FRAME_SIZE);
 }
 
@@ -132,12 +143,15 @@ TEST(ArtworkPictures, PegSheetFramesMeanWhatTheGameDraws) {
         EXPECT_EQ(PegSample(sheet, i).a, 1.0f);
         EXPECT_EQ(PegSample(sheet, i, -15, -15).a, 0.0f);
         for (int j = 0; j < i; ++j) {
-            EXPECT_GT(ColourDistance(PegSample(sheet, i), PegSample(sheet, j)), 0.2f) << "colours " << i << " and " << j;
-            EXPECT_GT(ColourDistance(PegSample(sheet, i, 0, 8), PegSample(sheet, j, 0, 8)), 0.1f) << "colours " << i << " and " << j;
+            EXPECT_GT(ColourDistance(PegSample(sheet, i), PegSample(sheet, j)), 0.2f)
+                << "colours " << i << " and " << j;
+            EXPECT_GT(ColourDistance(PegSample(sheet, i, 0, 8), PegSample(sheet, j, 0, 8)), 0.1f)
+                << "colours " << i << " and " << j;
         }
     }
     // At half size frames 0 and 1 are the white and the black score pegs.
-    const Colour white = PegSample(sheet, WHITE_SCORE_FRAME), black = PegSample(sheet, BLACK_SCORE_FRAME);
+    const Colour white = PegSample(sheet, WHITE_SCORE_FRAME),
+                 black = PegSample(sheet, BLACK_SCORE_FRAME);
     EXPECT_GT(std::fmin(white.r, std::fmin(white.g, white.b)), 0.75f);
     EXPECT_LT(std::fmax(black.r, std::fmax(black.g, black.b)), 0.25f);
 
@@ -151,14 +165,16 @@ TEST(ArtworkPictures, PegSheetFramesMeanWhatTheGameDraws) {
     EXPECT_GT(PegSample(sheet, CURRENT_ROW_FRAME, 11, 0).a, 0.5f);
 
     // The ready check field is clearly greener than the not-ready one.
-    const Colour ready = PegSample(sheet, CHECK_READY_FRAME, 0, -8), notReady = PegSample(sheet, CHECK_NOT_READY_FRAME, 0, -8);
+    const Colour ready = PegSample(sheet, CHECK_READY_FRAME, 0, -8),
+                 notReady = PegSample(sheet, CHECK_NOT_READY_FRAME, 0, -8);
     EXPECT_EQ(ready.a, 1.0f);
     EXPECT_EQ(notReady.a, 1.0f);
     EXPECT_GT(ready.g - (ready.r + ready.b) / 2, 0.25f);
     EXPECT_LT(std::fabs(notReady.g - (notReady.r + notReady.b) / 2), 0.1f);
 
     // Frames the game never draws stay empty.
-    for (int unused : {9, 13, 14, 15}) EXPECT_EQ(FrameCoverage(sheet, unused), 0.0f) << unused;
+    for (int unused : {9, 13, 14, 15})
+        EXPECT_EQ(FrameCoverage(sheet, unused), 0.0f) << unused;
 }
 
 TEST(ArtworkPictures, MenuPlatesAndBoardCoverWhatLiesBelow) {
@@ -170,13 +186,15 @@ TEST(ArtworkPictures, MenuPlatesAndBoardCoverWhatLiesBelow) {
     ASSERT_EQ(board.Height(), BOARD_PICTURE_HEIGHT);
     for (const Canvas* c : {&menu, &board})
         for (int y = 0; y < c->Height(); ++y)
-            for (int x = 0; x < c->Width(); ++x) ASSERT_GT(c->At(x, y).a, 0.99f) << x << "," << y;
+            for (int x = 0; x < c->Width(); ++x)
+                ASSERT_GT(c->At(x, y).a, 0.99f) << x << "," << y;
 
     // The labels are there: the two plates differ where the text is and the middle is inked.
     float difference = 0;
     for (int y = 8; y < 24; ++y)
         for (int x = 40; x < 120; ++x)
-            difference += ColourDistance(Sample(menu, x, y), Sample(menu, x, y + MENU_FRAME_HEIGHT));
+            difference +=
+                ColourDistance(Sample(menu, x, y), Sample(menu, x, y + MENU_FRAME_HEIGHT));
     EXPECT_GT(difference, 50.0f);
 }
 
@@ -198,7 +216,8 @@ TEST(ArtworkFont, EveryLetterAndDigitHasItsOwnGlyph) {
             bool same = true;
             for (int row = 0; row < kGlyphHeight; ++row)
                 for (int column = 0; column < kGlyphWidth; ++column)
-                    same &= GlyphPixel(characters[i], column, row) == GlyphPixel(characters[j], column, row);
+                    same &= GlyphPixel(characters[i], column, row) ==
+                            GlyphPixel(characters[j], column, row);
             EXPECT_FALSE(same) << characters[i] << " and " << characters[j];
         }
     }

@@ -3,4 +3,6 @@
 #include <cstring>
 #include "ardelix/version.h"
 
-TEST(Library, ReportsHeaderVersion) { EXPECT_STREQ(GetLibraryVersion(), ARDELIX_VERSION_TEXT); }
+TEST(Library, ReportsHeaderVersion) {
+    EXPECT_STREQ(GetLibraryVersion(), ARDELIX_VERSION_TEXT);
+}

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool Exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const char* name) {
+    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The first bytes of a file ("" when it cannot be read).
 std::string Head(const char* name, size_t count) {
@@ -49,8 +51,9 @@ TEST_F(BufferFiles, FormatFollowsTheUpperCasedPath) {
         const char* path;
         Kind kind;
     } cases[] = {
-        {"shot.jpg", Kind::Jpg}, {"SHOT2.JPG", Kind::Jpg}, {"a.bmp.png", Kind::Bmp}, {"b.png", Kind::Png},
-        {"c.Dds", Kind::Dds},    {"d.tga", Kind::None},    {"noextension", Kind::None},
+        {"shot.jpg", Kind::Jpg},     {"SHOT2.JPG", Kind::Jpg}, {"a.bmp.png", Kind::Bmp},
+        {"b.png", Kind::Png},        {"c.Dds", Kind::Dds},     {"d.tga", Kind::None},
+        {"noextension", Kind::None},
     };
     const int32_t image = LoadPicture(SolidTga(16, 8, 0xFF336699));
     const int32_t canvas = CreateRenderImage(16, 8);
@@ -72,7 +75,8 @@ TEST_F(BufferFiles, FormatFollowsTheUpperCasedPath) {
 }
 
 TEST_F(BufferFiles, SavedPicturesLoadBackIntoBuffers) {
-    const int32_t source = LoadPicture(MakeTga(32, 16, [](int x, int) { return x < 16 ? 0xFFFF0000u : 0xFF0000FFu; }));
+    const int32_t source =
+        LoadPicture(MakeTga(32, 16, [](int x, int) { return x < 16 ? 0xFFFF0000u : 0xFF0000FFu; }));
     SaveBufferToFile(source, "halves.bmp");
     DeleteImage(source);
 
@@ -95,7 +99,8 @@ TEST_F(BufferFiles, SavedPicturesLoadBackIntoBuffers) {
     DeleteImage(canvas);
 
     // A sheet saved to a file and cut again from the file.
-    const int32_t sheet = LoadPicture(MakeTga(64, 64, [](int x, int y) { return x < 32 && y >= 32 ? 0xFF00FF00u : 0xFF808080u; }));
+    const int32_t sheet = LoadPicture(MakeTga(
+        64, 64, [](int x, int y) { return x < 32 && y >= 32 ? 0xFF00FF00u : 0xFF808080u; }));
     SaveBufferToFile(sheet, "sheet.png");
     DeleteImage(sheet);
     const int32_t strip = LoadImageStripFile("sheet.png", 32, 32, 0, 4);
@@ -117,7 +122,8 @@ TEST_F(BufferFiles, NumberedScreenshotsTakeTheFirstFreeNumber) {
     CreateDirectoryA("ZRshot0002.jpg", nullptr);
     SaveScreenshotNumbered("ZRshot.jpg");
     EXPECT_TRUE(Exists("ZRshot0003.jpg")) << "a folder takes its number";
-    EXPECT_EQ(GetFileAttributesA("ZRshot0002.jpg") & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesA("ZRshot0002.jpg") & FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     SaveScreenshotNumbered("plain");
     EXPECT_EQ(KindOf("plain0000.bmp"), Kind::Bmp);
     const D3DXIMAGE_INFO info = InfoOf("ZRshot0001.jpg");

@@ -16,22 +16,22 @@ struct RectCase {
 
 TEST(RectanglesIntersect, ClosedIntervalsForNonNegativeSizes) {
     const RectCase cases[] = {
-        {0, 0, 10, 10, 10, 0, 5, 5, true},     // shared vertical edge
-        {0, 0, 10, 10, 11, 0, 5, 5, false},    // one pixel gap
-        {0, 0, 10, 10, 10, 10, 5, 5, true},    // shared corner
-        {0, 0, 10, 10, 0, 11, 10, 5, false},   // below
-        {0, 0, 10, 10, 2, 2, 3, 3, true},      // second inside first
-        {2, 2, 3, 3, 0, 0, 10, 10, true},      // first inside second
-        {0, 4, 20, 2, 8, 0, 2, 20, true},      // a cross: no corner of either lies in the other
-        {8, 0, 2, 20, 0, 4, 20, 2, true},      // the same cross the other way round
-        {-5, -5, 4, 4, 0, 0, 4, 4, false},     // negative positions apart
-        {-5, -5, 5, 5, 0, 0, 4, 4, true},      // reaching the origin corner
-        {0, 0, 0, 0, 0, 0, 0, 0, true},        // two points in one place
+        {0, 0, 10, 10, 10, 0, 5, 5, true},    // shared vertical edge
+        {0, 0, 10, 10, 11, 0, 5, 5, false},   // one pixel gap
+        {0, 0, 10, 10, 10, 10, 5, 5, true},   // shared corner
+        {0, 0, 10, 10, 0, 11, 10, 5, false},  // below
+        {0, 0, 10, 10, 2, 2, 3, 3, true},     // second inside first
+        {2, 2, 3, 3, 0, 0, 10, 10, true},     // first inside second
+        {0, 4, 20, 2, 8, 0, 2, 20, true},     // a cross: no corner of either lies in the other
+        {8, 0, 2, 20, 0, 4, 20, 2, true},     // the same cross the other way round
+        {-5, -5, 4, 4, 0, 0, 4, 4, false},    // negative positions apart
+        {-5, -5, 5, 5, 0, 0, 4, 4, true},     // reaching the origin corner
+        {0, 0, 0, 0, 0, 0, 0, 0, true},       // two points in one place
     };
     for (const RectCase& c : cases) {
         EXPECT_EQ(RectanglesIntersect(c.x1, c.y1, c.w1, c.h1, c.x2, c.y2, c.w2, c.h2), c.expected)
-            << c.x1 << "," << c.y1 << " " << c.w1 << "x" << c.h1 << " vs " << c.x2 << "," << c.y2 << " " << c.w2
-            << "x" << c.h2;
+            << c.x1 << "," << c.y1 << " " << c.w1 << "x" << c.h1 << " vs " << c.x2 << "," << c.y2
+            << " " << c.w2 << "x" << c.h2;
         // The result never depends on the order of the two rectangles.
         EXPECT_EQ(RectanglesIntersect(c.x2, c.y2, c.w2, c.h2, c.x1, c.y1, c.w1, c.h1), c.expected);
     }
@@ -44,18 +44,24 @@ TEST(RectanglesIntersect, ExtremeCoordinatesDoNotOverflow) {
 
 TEST(RectanglesIntersect, NegativeSizesFollowTheSevenCases) {
     // A negative width puts the right edge left of x: the tests then look at both edges.
-    EXPECT_TRUE(RectanglesIntersect(10, 0, -5, 10, 5, 0, 1, 10));   // the right edge x = 5 lies in 5..6
+    EXPECT_TRUE(
+        RectanglesIntersect(10, 0, -5, 10, 5, 0, 1, 10));  // the right edge x = 5 lies in 5..6
     EXPECT_FALSE(RectanglesIntersect(10, 0, -5, 10, 0, 0, 2, 10));  // 0..2 holds neither 10 nor 5
 }
 
 // A grid of alpha values addressed [row][column].
 using AlphaGrid = std::vector<std::vector<int>>;
 
-AlphaGrid Grid(int width, int height, int alpha) { return AlphaGrid(height, std::vector<int>(width, alpha)); }
+AlphaGrid Grid(int width, int height, int alpha) {
+    return AlphaGrid(height, std::vector<int>(width, alpha));
+}
 
-bool Scan(const PlacedFrame& a, const AlphaGrid& gridA, const PlacedFrame& b, const AlphaGrid& gridB) {
-    const int32_t wA = static_cast<int32_t>(gridA[0].size()), hA = static_cast<int32_t>(gridA.size());
-    const int32_t wB = static_cast<int32_t>(gridB[0].size()), hB = static_cast<int32_t>(gridB.size());
+bool Scan(const PlacedFrame& a, const AlphaGrid& gridA, const PlacedFrame& b,
+          const AlphaGrid& gridB) {
+    const int32_t wA = static_cast<int32_t>(gridA[0].size()),
+                  hA = static_cast<int32_t>(gridA.size());
+    const int32_t wB = static_cast<int32_t>(gridB[0].size()),
+                  hB = static_cast<int32_t>(gridB.size());
     const PixelOverlapPlan plan = PlanPixelOverlap(a, wA, hA, b, wB, hB);
     return ScanPixelOverlap(
         plan, a.scaleX, a.scaleY, b.scaleX, b.scaleY,
@@ -105,13 +111,16 @@ TEST(PixelOverlap, OpaqueSquaresByOverlapWidth) {
 TEST(PixelOverlap, TransparentTexelsNeverCollide) {
     AlphaGrid ring = Grid(16, 16, 255);
     for (int y = 4; y < 12; ++y)
-        for (int x = 4; x < 12; ++x) ring[y][x] = 0;  // a transparent hole in the middle
+        for (int x = 4; x < 12; ++x)
+            ring[y][x] = 0;  // a transparent hole in the middle
     AlphaGrid dot = Grid(4, 4, 255);
     EXPECT_FALSE(Scan(At(0, 0, 16), ring, At(6, 6, 4), dot)) << "inside the hole";
     EXPECT_TRUE(Scan(At(0, 0, 16), ring, At(2, 6, 4), dot)) << "over the ring";
     const AlphaGrid clear = Grid(16, 16, 0);
-    EXPECT_FALSE(Scan(At(0, 0, 16), clear, At(0, 0, 16), Grid(16, 16, 255))) << "boxes overlap, first transparent";
-    EXPECT_FALSE(Scan(At(0, 0, 16), Grid(16, 16, 255), At(0, 0, 16), clear)) << "second transparent";
+    EXPECT_FALSE(Scan(At(0, 0, 16), clear, At(0, 0, 16), Grid(16, 16, 255)))
+        << "boxes overlap, first transparent";
+    EXPECT_FALSE(Scan(At(0, 0, 16), Grid(16, 16, 255), At(0, 0, 16), clear))
+        << "second transparent";
 }
 
 TEST(PixelOverlap, ScaledFramesAreSampledThroughTheirScale) {
@@ -123,7 +132,8 @@ TEST(PixelOverlap, ScaledFramesAreSampledThroughTheirScale) {
     const AlphaGrid solid = Grid(4, 4, 255);
     EXPECT_TRUE(Scan(big, corner, At(13, 13, 4), solid));
     EXPECT_FALSE(Scan(big, corner, At(0, 0, 4), solid));
-    EXPECT_FALSE(Scan(big, corner, At(10, 10, 3), solid)) << "ends at draw pixel 13, before the opaque texel";
+    EXPECT_FALSE(Scan(big, corner, At(10, 10, 3), solid))
+        << "ends at draw pixel 13, before the opaque texel";
 }
 
 TEST(PixelOverlap, PlanStaysInsideTexturesWhatEverTheScale) {

@@ -85,7 +85,8 @@ TEST_F(Fonts, DeletedSlotsAreReused) {
     EXPECT_EQ(b, a + 1);
     DeleteFont(b);
     EXPECT_EQ(LoadFontFace("Arial", 16, 0, 0, 0), b);
-    for (int32_t h : {a, b, c}) DeleteFont(h);
+    for (int32_t h : {a, b, c})
+        DeleteFont(h);
 }
 
 TEST_F(Fonts, TextIsDrawnInTheDrawingColour) {

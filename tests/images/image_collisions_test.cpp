@@ -43,8 +43,10 @@ TEST_F(ImageCollisions, PixelTestCountsOnlyCommonOpaquePixels) {
         {"image against itself", a, a, 5, 5, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ImagePixelsOverlap(c.first, 0, 0, 0, c.second, c.x2, c.y2, 0), c.expected) << c.name;
-        EXPECT_EQ(ImagePixelsOverlap(c.second, c.x2, c.y2, 0, c.first, 0, 0, 0), c.expected) << c.name << " swapped";
+        EXPECT_EQ(ImagePixelsOverlap(c.first, 0, 0, 0, c.second, c.x2, c.y2, 0), c.expected)
+            << c.name;
+        EXPECT_EQ(ImagePixelsOverlap(c.second, c.x2, c.y2, 0, c.first, 0, 0, 0), c.expected)
+            << c.name << " swapped";
     }
     // Handle points shift the placed frames before the test.
     SetImageHandle(dot, 2, 2);
@@ -61,7 +63,8 @@ TEST_F(ImageCollisions, PixelTestCountsOnlyCommonOpaquePixels) {
     ScaleImageSize(ring, 4.0f, 4.0f);
     EXPECT_TRUE(ImagePixelsOverlap(ring, 0, 0, 0, a, 0, 0, 0));
     EXPECT_FALSE(ImagePixelsOverlap(ring, 0, 0, 0, a, 200, 200, 0));
-    for (int32_t h : {a, b, ring, dot}) DeleteImage(h);
+    for (int32_t h : {a, b, ring, dot})
+        DeleteImage(h);
 }
 
 TEST_F(ImageCollisions, SixteenBitTexturesReadTheirAlpha) {
@@ -69,7 +72,8 @@ TEST_F(ImageCollisions, SixteenBitTexturesReadTheirAlpha) {
     const D3DFORMAT kept = gd.textureFormat;
     const D3DFORMAT formats[] = {D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5};
     for (D3DFORMAT format : formats) {
-        if (FAILED(gd.direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, gd.desktopFormat, 0, D3DRTYPE_TEXTURE, format))) {
+        if (FAILED(gd.direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, gd.desktopFormat, 0,
+                                                  D3DRTYPE_TEXTURE, format))) {
             continue;
         }
         gd.textureFormat = format;

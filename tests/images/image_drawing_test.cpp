@@ -12,16 +12,22 @@ using PixelSet = std::set<std::pair<int, int>>;
 PixelSet Block(int x, int y, int w, int h) {
     PixelSet s;
     for (int py = y; py < y + h; ++py)
-        for (int px = x; px < x + w; ++px) s.insert({px, py});
+        for (int px = x; px < x + w; ++px)
+            s.insert({px, py});
     return s;
 }
 
 // Colour that names a texel (never black): red = 8 * column + 4, green = 8 * row + 4.
 uint32_t Coded(int x, int y) {
-    return 0xFF000000u | static_cast<uint32_t>(x * 8 + 4) << 16 | static_cast<uint32_t>(y * 8 + 4) << 8;
+    return 0xFF000000u | static_cast<uint32_t>(x * 8 + 4) << 16 |
+           static_cast<uint32_t>(y * 8 + 4) << 8;
 }
-int ColumnOf(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF) / 8; }
-int RowOf(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF) / 8; }
+int ColumnOf(uint32_t rgb) {
+    return static_cast<int>((rgb >> 16) & 0xFF) / 8;
+}
+int RowOf(uint32_t rgb) {
+    return static_cast<int>((rgb >> 8) & 0xFF) / 8;
+}
 
 class ImageDrawing : public ImageDevice {};
 
@@ -32,7 +38,8 @@ TEST_F(ImageDrawing, FrameLandsWhereTheHandlePointSays) {
     const BackBufferPixels screen = ReadBackBuffer();
     EXPECT_EQ(screen.Covered(), Block(90, 45, 20, 10));
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) ASSERT_EQ(screen.At(90 + x, 45 + y), Coded(x, y) & 0xFFFFFF) << x << "," << y;
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(screen.At(90 + x, 45 + y), Coded(x, y) & 0xFFFFFF) << x << "," << y;
     DeleteImage(image);
 }
 
@@ -53,7 +60,8 @@ TEST_F(ImageDrawing, BlendingUsesTexelAlphaAndTintOpaqueIgnoresAlpha) {
     EXPECT_NEAR(static_cast<int>(blended & 0xFF), 0x7F, 2);
     DrawImageFrameOpaque(half, 20, 0, 0);
     EXPECT_EQ(ScreenAt(24, 4), 0xFF0000u);
-    EXPECT_EQ(CachedRenderState(D3DRS_ALPHABLENDENABLE), static_cast<uint32_t>(TRUE)) << "blending back on";
+    EXPECT_EQ(CachedRenderState(D3DRS_ALPHABLENDENABLE), static_cast<uint32_t>(TRUE))
+        << "blending back on";
 
     const int32_t white = LoadPicture(SolidTga(8, 8, 0xFFFFFFFF));
     SetImageTint(white, 0, 255, 0);
@@ -76,7 +84,8 @@ TEST_F(ImageDrawing, RegionsAreMeasuredInDrawPixels) {
     EXPECT_EQ(screen.At(50, 60), Coded(8, 4) & 0xFFFFFF);
     EXPECT_EQ(screen.At(59, 65), Coded(17, 9) & 0xFFFFFF);
     ClearTo(0xFF000000);
-    DrawImageRegionOpaque(image, 0, 0, 0, 0, 100, 100, 0);  // wider than the image: drawn at its size
+    DrawImageRegionOpaque(image, 0, 0, 0, 0, 100, 100,
+                          0);  // wider than the image: drawn at its size
     EXPECT_EQ(ReadBackBuffer().Covered(), Block(0, 0, 32, 32));
     DeleteImage(image);
 }
@@ -84,9 +93,8 @@ TEST_F(ImageDrawing, RegionsAreMeasuredInDrawPixels) {
 TEST_F(ImageDrawing, TilingCoversTheWholeScreenFromAnyOffset) {
     // A 64 x 64 tile on 800 x 600 needs 14 columns and 11 rows once the offset shifts it: with
     // offset 63 the last column starts at x = 769 and the last row at y = 577.
-    const int32_t tile = LoadPicture(MakeTga(64, 64, [](int x, int y) {
-        return x == 0 && y == 0 ? 0xFFFF0000u : 0xFF00FF00u;
-    }));
+    const int32_t tile = LoadPicture(
+        MakeTga(64, 64, [](int x, int y) { return x == 0 && y == 0 ? 0xFFFF0000u : 0xFF00FF00u; }));
     TileImageFrame(tile, 63, 63, 0);
     const BackBufferPixels screen = ReadBackBuffer();
     EXPECT_TRUE(screen.Covered().size() == 800u * 600u) << "every pixel covered";
@@ -127,8 +135,10 @@ TEST_F(ImageDrawing, WrappedDrawingMovesContentAround) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 32; ++x) {
                 const uint32_t c = screen.At(10 + x, 10 + y);
-                ASSERT_EQ(ColumnOf(c), (x - dx + 32) % 32) << s.dx << "," << s.dy << " at " << x << "," << y;
-                ASSERT_EQ(RowOf(c), (y - dy + 16) % 16) << s.dx << "," << s.dy << " at " << x << "," << y;
+                ASSERT_EQ(ColumnOf(c), (x - dx + 32) % 32)
+                    << s.dx << "," << s.dy << " at " << x << "," << y;
+                ASSERT_EQ(RowOf(c), (y - dy + 16) % 16)
+                    << s.dx << "," << s.dy << " at " << x << "," << y;
             }
     }
     DeleteImage(image);

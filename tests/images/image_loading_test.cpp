@@ -10,7 +10,8 @@
 namespace {
 
 uint32_t CellColour(int cell) {
-    return 0xFF000000u | static_cast<uint32_t>(cell * 16 + 8) << 16 | static_cast<uint32_t>(255 - cell * 16) << 8 | 0x40;
+    return 0xFF000000u | static_cast<uint32_t>(cell * 16 + 8) << 16 |
+           static_cast<uint32_t>(255 - cell * 16) << 8 | 0x40;
 }
 
 // A sheet of 32 x 32 cells, four per row, each in its own colour.
@@ -22,7 +23,8 @@ class ImageLoading : public ImageDevice {};
 
 TEST_F(ImageLoading, StripCutsFramesRowByRowFromTheTopLeftCell) {
     const std::vector<uint8_t> sheet = Sheet(128, 128);
-    const int32_t strip = LoadImageStripMemory(sheet.data(), static_cast<uint32_t>(sheet.size()), 32, 32, 0, 16);
+    const int32_t strip =
+        LoadImageStripMemory(sheet.data(), static_cast<uint32_t>(sheet.size()), 32, 32, 0, 16);
     ASSERT_NE(strip, 0);
     EXPECT_EQ(GetImageWidth(strip), 32);
     EXPECT_EQ(GetImageHeight(strip), 32);
@@ -38,9 +40,11 @@ TEST_F(ImageLoading, StripCutsFramesRowByRowFromTheTopLeftCell) {
 
 TEST_F(ImageLoading, FirstFrameOffsetsDrawingNotCutting) {
     const std::vector<uint8_t> sheet = Sheet(128, 128);
-    const int32_t strip = LoadImageStripMemory(sheet.data(), static_cast<uint32_t>(sheet.size()), 32, 32, 3, 16);
+    const int32_t strip =
+        LoadImageStripMemory(sheet.data(), static_cast<uint32_t>(sheet.size()), 32, 32, 3, 16);
     ASSERT_NE(strip, 0);
-    EXPECT_EQ(ReadBufferPixel(4, 4, SelectImageFrame(strip, 0)), CellColour(0));  // cutting starts at cell 0
+    EXPECT_EQ(ReadBufferPixel(4, 4, SelectImageFrame(strip, 0)),
+              CellColour(0));          // cutting starts at cell 0
     DrawImageFrame(strip, 10, 10, 0);  // drawing frame 0 shows cell 3
     EXPECT_EQ(ScreenAt(20, 20), CellColour(3) & 0xFFFFFF);
     ClearTo(0xFF000000);
@@ -58,7 +62,8 @@ TEST_F(ImageLoading, FramesBeyondTheSheetAreEmptyAndBadFrameSizesFail) {
     EXPECT_EQ(ReadBufferPixel(5, 5, SelectImageFrame(strip, 8)), 0u);
     EXPECT_EQ(ReadBufferPixel(5, 5, SelectImageFrame(strip, 11)), 0u);
     DeleteImage(strip);
-    EXPECT_EQ(LoadImageStripMemory(sheet.data(), size, 256, 32, 0, 4), 0) << "frame wider than the sheet";
+    EXPECT_EQ(LoadImageStripMemory(sheet.data(), size, 256, 32, 0, 4), 0)
+        << "frame wider than the sheet";
     EXPECT_EQ(LoadImageStripMemory(sheet.data(), size, 0, 32, 0, 4), 0);
     EXPECT_EQ(LoadImageStripMemory(sheet.data(), size, 32, 32, 0, 0), 0);
 }
@@ -93,12 +98,14 @@ TEST_F(ImageLoading, AutoCentreAppliesToImagesMadeAfterwards) {
     EXPECT_EQ(GetImageHandleY(centred), 16);
     EXPECT_EQ(GetImageHandleX(frames), 10);
     EXPECT_EQ(GetImageHandleY(frames), 5);
-    for (int32_t h : {plain, centred, frames}) DeleteImage(h);
+    for (int32_t h : {plain, centred, frames})
+        DeleteImage(h);
 }
 
 TEST_F(ImageLoading, SizeScaleAndHandleArithmetic) {
     const std::vector<uint8_t> sheet = Sheet(128, 128);
-    const int32_t strip = LoadImageStripMemory(sheet.data(), static_cast<uint32_t>(sheet.size()), 32, 32, 0, 16);
+    const int32_t strip =
+        LoadImageStripMemory(sheet.data(), static_cast<uint32_t>(sheet.size()), 32, 32, 0, 16);
     SetImageSize(strip, 24, 48);
     EXPECT_EQ(GetImageWidth(strip), 24);
     EXPECT_FLOAT_EQ(LookupImage(strip)->scaleX, 0.75f);
@@ -138,7 +145,8 @@ TEST_F(ImageLoading, TintAndAlphaBytes) {
 }
 
 TEST_F(ImageLoading, DeletedHandlesAreReusedAndTheCountStays) {
-    const int32_t a = CreateImageFrames(4, 4, 1), b = CreateImageFrames(4, 4, 1), c = CreateImageFrames(4, 4, 1);
+    const int32_t a = CreateImageFrames(4, 4, 1), b = CreateImageFrames(4, 4, 1),
+                  c = CreateImageFrames(4, 4, 1);
     ASSERT_EQ(b, a + 1);
     ASSERT_EQ(c, a + 2);
     const int32_t count = Images()->images.Count();
@@ -148,7 +156,8 @@ TEST_F(ImageLoading, DeletedHandlesAreReusedAndTheCountStays) {
     EXPECT_EQ(CreateImageFrames(8, 8, 1), b);
     EXPECT_EQ(GetImageWidth(b), 8);
     EXPECT_EQ(Images()->images.Count(), count);
-    for (int32_t h : {a, b, c}) DeleteImage(h);
+    for (int32_t h : {a, b, c})
+        DeleteImage(h);
 }
 
 TEST_F(ImageLoading, FailedLoadsGiveHandleZeroAndTakeNoSlot) {
@@ -166,7 +175,8 @@ TEST_F(ImageLoading, FailedLoadsGiveHandleZeroAndTakeNoSlot) {
     EXPECT_EQ(LoadImageMemory(nullptr, 100), 0);
     EXPECT_EQ(LoadImageMemory(garbage.data(), 0), 0);
     EXPECT_EQ(LoadImageStripMemory(nullptr, 100, 8, 8, 0, 2), 0);
-    EXPECT_EQ(LoadImageStripMemory(garbage.data(), static_cast<uint32_t>(garbage.size()), 8, 8, 0, 2), 0);
+    EXPECT_EQ(
+        LoadImageStripMemory(garbage.data(), static_cast<uint32_t>(garbage.size()), 8, 8, 0, 2), 0);
     EXPECT_EQ(CreateImageFrames(0, 8, 1), 0);
     EXPECT_EQ(CreateRenderImage(8, 0), 0);
     EXPECT_EQ(Images()->images.Count(), before);
@@ -236,7 +246,8 @@ TEST_F(ImageLoading, HandlesAndFramesThatNameNothingChangeNothing) {
 
 TEST_F(ImageLoading, DuplicateCopiesFramesAndSettings) {
     const std::vector<uint8_t> sheet = Sheet(128, 64);
-    const int32_t strip = LoadImageStripMemory(sheet.data(), static_cast<uint32_t>(sheet.size()), 32, 32, 2, 8);
+    const int32_t strip =
+        LoadImageStripMemory(sheet.data(), static_cast<uint32_t>(sheet.size()), 32, 32, 2, 8);
     SetImageSize(strip, 40, 20);
     SetImageHandle(strip, 4, 6);
     SetImageTint(strip, 10, 20, 30);
@@ -250,10 +261,12 @@ TEST_F(ImageLoading, DuplicateCopiesFramesAndSettings) {
     EXPECT_EQ(c->tint, LookupImage(strip)->tint);
     EXPECT_FLOAT_EQ(c->uMax, LookupImage(strip)->uMax);
     for (int frame = 0; frame < 8; ++frame) {
-        EXPECT_EQ(ReadBufferPixel(30, 30, SelectImageFrame(copy, frame)), CellColour(frame)) << frame;
+        EXPECT_EQ(ReadBufferPixel(30, 30, SelectImageFrame(copy, frame)), CellColour(frame))
+            << frame;
     }
     DeleteImage(strip);
-    EXPECT_EQ(ReadBufferPixel(1, 1, SelectImageFrame(copy, 5)), CellColour(5)) << "the copy owns its textures";
+    EXPECT_EQ(ReadBufferPixel(1, 1, SelectImageFrame(copy, 5)), CellColour(5))
+        << "the copy owns its textures";
     DeleteImage(copy);
 }
 

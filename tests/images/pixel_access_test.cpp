@@ -15,12 +15,19 @@ TEST_F(PixelAccess, ArgbRoundTripInAPlainImage) {
     const struct {
         int x, y;
         uint32_t argb;
-    } writes[] = {{0, 0, 0x80123456}, {15, 0, 0xFFFFFFFF}, {0, 15, 0x00000001}, {15, 15, 0x7F00FF00}, {7, 9, 0xDEADBEEF}};
-    for (const auto& w : writes) WriteLockedPixel(w.x, w.y, w.argb, image);
-    for (const auto& w : writes) EXPECT_EQ(ReadLockedPixel(w.x, w.y, image), w.argb) << w.x << "," << w.y;
+    } writes[] = {{0, 0, 0x80123456},
+                  {15, 0, 0xFFFFFFFF},
+                  {0, 15, 0x00000001},
+                  {15, 15, 0x7F00FF00},
+                  {7, 9, 0xDEADBEEF}};
+    for (const auto& w : writes)
+        WriteLockedPixel(w.x, w.y, w.argb, image);
+    for (const auto& w : writes)
+        EXPECT_EQ(ReadLockedPixel(w.x, w.y, image), w.argb) << w.x << "," << w.y;
     EXPECT_EQ(SelectImageFrame(image, 0), 0) << "the locked frame stays selected";
     UnlockDrawBuffer(image);
-    for (const auto& w : writes) EXPECT_EQ(ReadBufferPixel(w.x, w.y, image), w.argb);
+    for (const auto& w : writes)
+        EXPECT_EQ(ReadBufferPixel(w.x, w.y, image), w.argb);
     EXPECT_EQ(ReadLockedPixel(0, 0, image), 0u) << "no lock, no pixels";
     DeleteImage(image);
 }
@@ -28,9 +35,14 @@ TEST_F(PixelAccess, ArgbRoundTripInAPlainImage) {
 TEST_F(PixelAccess, OutsideTheLockedAreaNothingIsReadOrWritten) {
     const int32_t image = CreateImageFrames(8, 8, 1);
     ASSERT_EQ(LockDrawBuffer(image), D3D_OK);
-    const uint32_t lockWidth = LookupImage(image)->lockWidth, lockHeight = LookupImage(image)->lockHeight;
-    const int points[][2] = {{-1, 0}, {0, -1}, {static_cast<int>(lockWidth), 0}, {0, static_cast<int>(lockHeight)},
-                             {100000, 100000}, {INT32_MIN, 3}};
+    const uint32_t lockWidth = LookupImage(image)->lockWidth,
+                   lockHeight = LookupImage(image)->lockHeight;
+    const int points[][2] = {{-1, 0},
+                             {0, -1},
+                             {static_cast<int>(lockWidth), 0},
+                             {0, static_cast<int>(lockHeight)},
+                             {100000, 100000},
+                             {INT32_MIN, 3}};
     for (const auto& p : points) {
         WriteLockedPixel(p[0], p[1], 0xFFFFFFFF, image);
         EXPECT_EQ(ReadLockedPixel(p[0], p[1], image), 0u);
@@ -50,7 +62,8 @@ TEST_F(PixelAccess, SixteenBitFormatsKeepTheTopBitsOfEachChannel) {
         {D3DFMT_A1R5G5B5, 0xFF8040C0, 0x8000 | (0x10 << 10) | (0x08 << 5) | 0x18, 0x01100818},
     };
     for (const auto& c : cases) {
-        if (FAILED(gd.direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, gd.desktopFormat, 0, D3DRTYPE_TEXTURE, c.format))) {
+        if (FAILED(gd.direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, gd.desktopFormat, 0,
+                                                  D3DRTYPE_TEXTURE, c.format))) {
             continue;
         }
         gd.textureFormat = c.format;
@@ -58,8 +71,8 @@ TEST_F(PixelAccess, SixteenBitFormatsKeepTheTopBitsOfEachChannel) {
         ASSERT_EQ(LockDrawBuffer(image), D3D_OK);
         WriteLockedPixel(3, 2, c.written, image);
         const ImageRecord* record = LookupImage(image);
-        const uint16_t stored = *reinterpret_cast<const uint16_t*>(static_cast<const BYTE*>(record->lockBits) +
-                                                                    2 * record->lockPitch + 3 * 2);
+        const uint16_t stored = *reinterpret_cast<const uint16_t*>(
+            static_cast<const BYTE*>(record->lockBits) + 2 * record->lockPitch + 3 * 2);
         EXPECT_EQ(stored, c.stored) << c.format;
         EXPECT_EQ(ReadLockedPixel(3, 2, image), c.read) << c.format;
         UnlockDrawBuffer(image);
@@ -121,13 +134,16 @@ TEST_F(PixelAccess, BlockCopyFollowsThePitchAndReadsOnlyItsBlock) {
     GetSystemInfo(&system);
     const size_t page = system.dwPageSize;
     const size_t reserved = (blockBytes + page - 1) / page * page + page;
-    BYTE* memory = static_cast<BYTE*>(VirtualAlloc(nullptr, reserved, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    BYTE* memory = static_cast<BYTE*>(
+        VirtualAlloc(nullptr, reserved, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     ASSERT_NE(memory, nullptr);
     DWORD old;
     ASSERT_TRUE(VirtualProtect(memory + reserved - page, page, PAGE_NOACCESS, &old));
     uint32_t* block = reinterpret_cast<uint32_t*>(memory + reserved - page - blockBytes);
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 100; ++x) block[y * 100 + x] = 0xFF000000u | static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(y);
+        for (int x = 0; x < 100; ++x)
+            block[y * 100 + x] =
+                0xFF000000u | static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(y);
     WriteImagePixels(image, block, 0);
     EXPECT_EQ(ReadBufferPixel(0, 0, image), 0xFF000000u);
     EXPECT_EQ(ReadBufferPixel(0, 1, image), 0xFF000001u) << "second row starts at the left";
@@ -179,7 +195,8 @@ TEST_F(PixelAccess, TransfersBetweenBuffers) {
     BlitBufferRect(0, 0, 8, 8, 8, 8, small, canvas);  // drawn into the render image
     EXPECT_EQ(ReadBufferPixel(9, 9, canvas), 0xFF00FF00u);
     EXPECT_FALSE(IsImageTargetActive());
-    for (int32_t h : {image, small, big, canvas}) DeleteImage(h);
+    for (int32_t h : {image, small, big, canvas})
+        DeleteImage(h);
 }
 
 }  // namespace

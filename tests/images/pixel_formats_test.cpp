@@ -28,7 +28,8 @@ TEST(PixelFormats, WriteThenReadInEachTextureFormat) {
         uint32_t texel = 0;
         ASSERT_TRUE(ArgbToTexel(c.format, c.written, &texel)) << c.format;
         EXPECT_EQ(texel, c.texel) << std::hex << c.format << " " << c.written;
-        EXPECT_EQ(TexelToArgb(c.format, texel), c.readBack) << std::hex << c.format << " " << c.written;
+        EXPECT_EQ(TexelToArgb(c.format, texel), c.readBack)
+            << std::hex << c.format << " " << c.written;
     }
 }
 
@@ -44,12 +45,9 @@ TEST(PixelFormats, ScreenPixelsComeBackOpaque) {
     const struct {
         uint32_t format, raw, argb;
     } cases[] = {
-        {kFormatX8R8G8B8, 0x00123456, 0xFF123456},
-        {kFormatA8R8G8B8, 0x00123456, 0xFF123456},
-        {kFormatR5G6B5, 0xFFFF, 0xFF1F3F1F},
-        {kFormatR5G6B5, 0x0821, 0xFF010101},
-        {kFormatX1R5G5B5, 0x7FFF, 0xFF1F1F1F},
-        {kFormatA1R5G5B5, 0x0421, 0xFF010101},
+        {kFormatX8R8G8B8, 0x00123456, 0xFF123456}, {kFormatA8R8G8B8, 0x00123456, 0xFF123456},
+        {kFormatR5G6B5, 0xFFFF, 0xFF1F3F1F},       {kFormatR5G6B5, 0x0821, 0xFF010101},
+        {kFormatX1R5G5B5, 0x7FFF, 0xFF1F1F1F},     {kFormatA1R5G5B5, 0x0421, 0xFF010101},
     };
     for (const auto& c : cases) {
         uint32_t argb = 0;

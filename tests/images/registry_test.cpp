@@ -20,7 +20,8 @@ struct Tracked {
 TEST(Registry, HandlesAreReusedFromTheFirstEmptySlot) {
     std::vector<int> destroyed;
     Registry<Tracked> registry;
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(registry.Add(std::make_unique<Tracked>(i, &destroyed)), i);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(registry.Add(std::make_unique<Tracked>(i, &destroyed)), i);
     EXPECT_TRUE(registry.Delete(2));
     EXPECT_EQ(destroyed, std::vector<int>{2});
     EXPECT_EQ(registry.Count(), 3);
@@ -37,7 +38,8 @@ TEST(Registry, InvalidHandlesFindNothing) {
     registry.Add(std::make_unique<Tracked>(1, &destroyed));
     registry.Add(std::make_unique<Tracked>(2, &destroyed));
     registry.Delete(2);
-    const int32_t invalid[] = {0, -1, 3, 1000, INT32_MIN, INT32_MAX, static_cast<int32_t>(0xEFFFFFFFu), 2};
+    const int32_t invalid[] = {
+        0, -1, 3, 1000, INT32_MIN, INT32_MAX, static_cast<int32_t>(0xEFFFFFFFu), 2};
     for (int32_t handle : invalid) {
         EXPECT_EQ(registry.Lookup(handle), nullptr) << handle;
         EXPECT_FALSE(registry.Delete(handle)) << handle;
@@ -51,7 +53,8 @@ TEST(Registry, DeleteAllDestroysEachLiveObjectOnce) {
     std::vector<int> destroyed;
     {
         Registry<Tracked> registry;
-        for (int i = 1; i <= 4; ++i) registry.Add(std::make_unique<Tracked>(i, &destroyed));
+        for (int i = 1; i <= 4; ++i)
+            registry.Add(std::make_unique<Tracked>(i, &destroyed));
         registry.Delete(3);
         registry.DeleteAll();
         EXPECT_EQ(registry.Count(), 0);
@@ -63,7 +66,8 @@ TEST(Registry, DeleteAllDestroysEachLiveObjectOnce) {
 TEST(Registry, ForEachVisitsLiveObjectsInHandleOrder) {
     std::vector<int> destroyed, seen;
     Registry<Tracked> registry;
-    for (int i = 1; i <= 4; ++i) registry.Add(std::make_unique<Tracked>(i * 10, &destroyed));
+    for (int i = 1; i <= 4; ++i)
+        registry.Add(std::make_unique<Tracked>(i * 10, &destroyed));
     registry.Delete(2);
     registry.ForEach([&seen](int32_t handle, Tracked& t) { seen.push_back(handle * 1000 + t.id); });
     EXPECT_EQ(seen, (std::vector<int>{1010, 3030, 4040}));

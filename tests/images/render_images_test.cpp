@@ -1,6 +1,7 @@
 // Render images on a real device: drawing into one and back to the back buffer, the system-memory
 // backup that keeps the picture, switching between render images, copies, deletion of the active
-// target, and a full minimise / device reset / restore cycle after which pictures and fonts are back.
+// target, and a full minimise / device reset / restore cycle after which pictures and fonts are
+// back.
 #include "images/image_device_fixture.h"
 
 #include "shell/lifecycle.h"
@@ -11,7 +12,8 @@ uint32_t BackupPixel(int32_t image, int x, int y) {
     IDirect3DSurface9* backup = LookupImage(image)->renderTarget->backupSurface;
     D3DLOCKED_RECT locked;
     if (FAILED(backup->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return 0xDEADBEEF;
-    const uint32_t value = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x];
+    const uint32_t value = reinterpret_cast<const uint32_t*>(
+        static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x];
     backup->UnlockRect();
     return value;
 }
@@ -44,7 +46,8 @@ TEST_F(RenderImages, DrawnPictureIsBackedUpAndDrawable) {
     EXPECT_EQ(ReadBackBuffer().Covered(), ([] {
                   std::set<std::pair<int, int>> s;
                   for (int y = 100; y < 132; ++y)
-                      for (int x = 100; x < 164; ++x) s.insert({x, y});
+                      for (int x = 100; x < 164; ++x)
+                          s.insert({x, y});
                   return s;
               }()));
     EXPECT_EQ(ScreenAt(111, 106), 0x00FF00u);
@@ -68,7 +71,8 @@ TEST_F(RenderImages, SelectingAnotherRenderImageFinishesTheFirst) {
     Fill(0, 0, 16, 16, 0xFF112233);
     SetDrawTarget(second);
     EXPECT_EQ(CurrentDrawTarget(), second);
-    EXPECT_EQ(BackupPixel(first, 3, 3), 0xFF112233u) << "the first render was finished and backed up";
+    EXPECT_EQ(BackupPixel(first, 3, 3), 0xFF112233u)
+        << "the first render was finished and backed up";
     Fill(0, 0, 16, 16, 0xFF445566);
     SetDrawTarget(BackBufferHandle());
     EXPECT_EQ(ReadBufferPixel(3, 3, first), 0xFF112233u);
@@ -133,7 +137,8 @@ TEST_F(RenderImages, PictureAndFontsSurviveAMinimiseAndDeviceReset) {
     const BackBufferPixels screen = ReadBackBuffer();
     int lit = 0;
     for (int y = 95; y < 130; ++y)
-        for (int x = 95; x < 250; ++x) lit += screen.At(x, y) != 0;
+        for (int x = 95; x < 250; ++x)
+            lit += screen.At(x, y) != 0;
     EXPECT_GT(lit, 20) << "text draws again";
     DeleteImage(canvas);
 }

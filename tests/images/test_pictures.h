@@ -7,7 +7,8 @@
 #include <vector>
 
 // A TGA file image of width x height whose pixel (x, y) has the ARGB colour pixel(x, y).
-inline std::vector<uint8_t> MakeTga(int width, int height, const std::function<uint32_t(int, int)>& pixel) {
+inline std::vector<uint8_t> MakeTga(int width, int height,
+                                    const std::function<uint32_t(int, int)>& pixel) {
     std::vector<uint8_t> file(18, 0);
     file[2] = 2;  // uncompressed true colour
     file[12] = static_cast<uint8_t>(width & 0xFF);

@@ -73,16 +73,18 @@ TEST_F(ControllersTest, AxesOutsideTheDefaultRangeDoNotOverflow) {
     ControllerSlot& slot = AddController(0x114, "Odd range");
     slot.state.axisX = INT32_MIN;
     slot.state.axisY = INT32_MAX;
-    EXPECT_EQ(GetControllerDirX(0), static_cast<float>((static_cast<int64_t>(INT32_MIN) - 32767) / 32767));
-    EXPECT_EQ(GetControllerDirY(0), static_cast<float>((static_cast<int64_t>(INT32_MAX) - 32767) / 32767));
+    EXPECT_EQ(GetControllerDirX(0),
+              static_cast<float>((static_cast<int64_t>(INT32_MIN) - 32767) / 32767));
+    EXPECT_EQ(GetControllerDirY(0),
+              static_cast<float>((static_cast<int64_t>(INT32_MAX) - 32767) / 32767));
 }
 
 TEST_F(ControllersTest, ButtonsNumberedFromOneAndHeldByTheHighBit) {
     ControllerSlot& slot = AddController(0x115, "Pad");
     EXPECT_EQ(GetControllerButton(0), 0);
-    slot.state.buttons[2] = 0x80;   // button 3
-    slot.state.buttons[4] = 0x80;   // button 5
-    slot.state.buttons[0] = 0x7F;   // button 1: not held
+    slot.state.buttons[2] = 0x80;  // button 3
+    slot.state.buttons[4] = 0x80;  // button 5
+    slot.state.buttons[0] = 0x7F;  // button 1: not held
     EXPECT_EQ(GetControllerButton(0), 3) << "lowest held button";
     EXPECT_EQ(IsControllerButtonDown(3, 0), 1);
     EXPECT_EQ(IsControllerButtonDown(5, 0), 1);
@@ -104,12 +106,14 @@ TEST_F(ControllersTest, KindFollowsTheLowByteOfTheDeviceType) {
         int32_t kind;
     };
     const Case cases[] = {
-        {0x0114, ControllerOther},   {0x0115, ControllerGamepad}, {0x0216, ControllerOther},
-        {0x0317, ControllerOther},   {0x0118, ControllerNone},    {0x0112, ControllerNone},
-        {0x0013, ControllerNone},    {0x1015, ControllerGamepad},
+        {0x0114, ControllerOther}, {0x0115, ControllerGamepad}, {0x0216, ControllerOther},
+        {0x0317, ControllerOther}, {0x0118, ControllerNone},    {0x0112, ControllerNone},
+        {0x0013, ControllerNone},  {0x1015, ControllerGamepad},
     };
-    for (const Case& c : cases) AddController(c.deviceType, "Device");
-    for (int i = 0; i < table.count; ++i) EXPECT_EQ(GetControllerKind(i), cases[i].kind) << std::hex << cases[i].deviceType;
+    for (const Case& c : cases)
+        AddController(c.deviceType, "Device");
+    for (int i = 0; i < table.count; ++i)
+        EXPECT_EQ(GetControllerKind(i), cases[i].kind) << std::hex << cases[i].deviceType;
 }
 
 TEST_F(ControllersTest, NameIsTheInstanceNameEvenWithoutATerminator) {

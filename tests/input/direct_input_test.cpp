@@ -21,7 +21,8 @@ DIMOUSESTATE2 MouseState(LONG dx, LONG dy, LONG wheel, std::initializer_list<int
     state.lX = dx;
     state.lY = dy;
     state.lZ = wheel;
-    for (int b : held) state.rgbButtons[b] = 0x80;
+    for (int b : held)
+        state.rgbButtons[b] = 0x80;
     return state;
 }
 
@@ -30,7 +31,8 @@ DIJOYSTATE2 JoyState(LONG x, std::initializer_list<int> heldButtons) {
     state.lX = x;
     state.lY = state.lZ = 32767;
     state.rgdwPOV[0] = 9000;
-    for (int b : heldButtons) state.rgbButtons[b - 1] = 0x80;
+    for (int b : heldButtons)
+        state.rgbButtons[b - 1] = 0x80;
     return state;
 }
 
@@ -158,7 +160,8 @@ TEST_F(DirectInputTest, EnumerationFillsSlotsAndStopsAtTheTableSize) {
     EXPECT_FALSE(Controllers().slots[0].hasDevice) << "a slot has a device only once it is opened";
 
     BOOL last = DIENUM_CONTINUE;
-    for (int i = 2; i < kMaxControllers; ++i) last = RecordControllerInstance(&instance, &InputDevices());
+    for (int i = 2; i < kMaxControllers; ++i)
+        last = RecordControllerInstance(&instance, &InputDevices());
     EXPECT_EQ(last, DIENUM_STOP) << "the hundredth instance fills the table";
     EXPECT_EQ(RecordControllerInstance(&instance, &InputDevices()), DIENUM_STOP);
     EXPECT_EQ(Controllers().count, kMaxControllers);
@@ -204,7 +207,7 @@ TEST_F(DirectInputTest, RealDirectInputOpensTheMouseAndClosesItAgain) {
     EXPECT_EQ(Controllers().count, 0);
     EXPECT_EQ(GetMouseX(), 80) << "pointer centred in the viewport";
     EXPECT_EQ(GetMouseY(), 288);
-    PollInputDevices();  // a real read, whatever it returns, must go through
+    PollInputDevices();                   // a real read, whatever it returns, must go through
     StartInputDevices(window, instance);  // a second mode change replaces the devices
     EXPECT_NE(InputDevices().mouse, nullptr);
     StopInputDevices();

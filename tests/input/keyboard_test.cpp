@@ -58,11 +58,14 @@ TEST_F(KeyboardTest, MessagesWithCodesAboveAByteStayInsideTheTable) {
 }
 
 TEST_F(KeyboardTest, ClearKeyStateEmptiesTableQueueAndIndices) {
-    for (uint32_t vk = 0; vk < 300; ++vk) RecordKeyDown(tables, vk);
+    for (uint32_t vk = 0; vk < 300; ++vk)
+        RecordKeyDown(tables, vk);
     tables.queueReadIndex = 7;
     ClearKeyState();
-    for (int key = 0; key < 256; ++key) EXPECT_EQ(IsKeyDown(key), 0) << key;
-    for (uint32_t entry : tables.keyQueue) EXPECT_EQ(entry, 0u);
+    for (int key = 0; key < 256; ++key)
+        EXPECT_EQ(IsKeyDown(key), 0) << key;
+    for (uint32_t entry : tables.keyQueue)
+        EXPECT_EQ(entry, 0u);
     EXPECT_EQ(tables.queueWriteIndex, 0u);
     EXPECT_EQ(tables.queueReadIndex, 0u);
     EXPECT_EQ(ReadTypedChar(), 0) << "empty queue";

@@ -15,7 +15,8 @@ MouseReading Reading(int32_t dx, int32_t dy, int32_t wheel, std::vector<int> hel
     reading.deltaX = dx;
     reading.deltaY = dy;
     reading.deltaWheel = wheel;
-    for (int b : heldButtons) reading.buttons[b] = 0x80;
+    for (int b : heldButtons)
+        reading.buttons[b] = 0x80;
     return reading;
 }
 
@@ -60,13 +61,17 @@ TEST_F(MouseTest, IsMouseDownNeedsEveryBitOfTheMask) {
         int32_t expected;
     };
     const Case cases[] = {
-        {{0, 1}, MouseLeft | MouseRight, 1}, {{0}, MouseLeft | MouseRight, 0},
-        {{1}, MouseLeft | MouseRight, 0},    {{}, 0, 1},
-        {{}, MouseLeft, 0},                  {{2}, MouseMiddle, 1},
+        {{0, 1}, MouseLeft | MouseRight, 1},
+        {{0}, MouseLeft | MouseRight, 0},
+        {{1}, MouseLeft | MouseRight, 0},
+        {{}, 0, 1},
+        {{}, MouseLeft, 0},
+        {{2}, MouseMiddle, 1},
     };
     for (const Case& c : cases) {
         Frame(Reading(0, 0, 0, c.held));
-        EXPECT_EQ(IsMouseDown(c.mask), c.expected) << "mask " << c.mask << " held " << c.held.size();
+        EXPECT_EQ(IsMouseDown(c.mask), c.expected)
+            << "mask " << c.mask << " held " << c.held.size();
     }
 }
 
@@ -78,20 +83,27 @@ TEST_F(MouseTest, SharedLatchWithMaskTwoAskedBeforeMaskOne) {
         bool right, left;
     };
     const std::vector<Step> leftHeldThreeFrames = {
-        {{0}, false, false}, {{0}, true, false}, {{0}, true, false}, {{}, true, false}, {{}, false, false},
+        {{0}, false, false}, {{0}, true, false}, {{0}, true, false},
+        {{}, true, false},   {{}, false, false},
     };
     for (size_t i = 0; i < leftHeldThreeFrames.size(); ++i) {
         Frame(Reading(0, 0, 0, leftHeldThreeFrames[i].held));
-        EXPECT_EQ(MouseClicked(MouseRight), leftHeldThreeFrames[i].right) << "left held, frame " << i;
+        EXPECT_EQ(MouseClicked(MouseRight), leftHeldThreeFrames[i].right)
+            << "left held, frame " << i;
         EXPECT_EQ(MouseClicked(MouseLeft), leftHeldThreeFrames[i].left) << "left held, frame " << i;
     }
     const std::vector<Step> rightHeldThreeFrames = {
-        {{1}, false, true}, {{1}, false, true}, {{1}, false, true}, {{}, false, false},
+        {{1}, false, true},
+        {{1}, false, true},
+        {{1}, false, true},
+        {{}, false, false},
     };
     for (size_t i = 0; i < rightHeldThreeFrames.size(); ++i) {
         Frame(Reading(0, 0, 0, rightHeldThreeFrames[i].held));
-        EXPECT_EQ(MouseClicked(MouseRight), rightHeldThreeFrames[i].right) << "right held, frame " << i;
-        EXPECT_EQ(MouseClicked(MouseLeft), rightHeldThreeFrames[i].left) << "right held, frame " << i;
+        EXPECT_EQ(MouseClicked(MouseRight), rightHeldThreeFrames[i].right)
+            << "right held, frame " << i;
+        EXPECT_EQ(MouseClicked(MouseLeft), rightHeldThreeFrames[i].left)
+            << "right held, frame " << i;
     }
 }
 

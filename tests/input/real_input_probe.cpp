@@ -46,7 +46,8 @@ int GameMain() {
         const int buttons = GetMouseButtons();
         const bool right = MouseClicked(MouseRight);
         const bool left = MouseClicked(MouseLeft);
-        if (buttons || right || left) std::fprintf(log, "mouse %d %d %d %d\n", frame, buttons, right, left);
+        if (buttons || right || left)
+            std::fprintf(log, "mouse %d %d %d %d\n", frame, buttons, right, left);
         if (GetMouseWheelTotal() != lastWheel) {
             lastWheel = GetMouseWheelTotal();
             std::fprintf(log, "wheel %d\n", lastWheel);

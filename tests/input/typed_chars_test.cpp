@@ -17,16 +17,20 @@ struct LayoutRow {
 
 std::vector<LayoutRow> ItalianLayout() {
     std::vector<LayoutRow> rows = {
-        {48, 48, 61, kNone},   {49, 49, 33, kNone},   {50, 50, 34, kNone},  {51, 51, 163, kNone},
-        {52, 52, 36, kNone},   {53, 53, 37, kNone},   {54, 54, 38, kNone},  {55, 55, 47, kNone},
-        {56, 56, 40, kNone},   {57, 57, 41, kNone},   {186, 232, 232, 91},  {187, 43, 42, 93},
-        {188, 44, 59, kNone},  {189, 45, 95, kNone},  {190, 46, 58, kNone}, {191, 249, 167, kNone},
-        {192, 242, 231, 64},   {219, 39, 63, kNone},  {220, 92, 124, kNone}, {221, 236, 94, kNone},
-        {222, 224, 176, 35},   {226, 60, 62, kNone},  {110, 46, kNone, kNone}, {111, 47, kNone, kNone},
+        {48, 48, 61, kNone},     {49, 49, 33, kNone},     {50, 50, 34, kNone},
+        {51, 51, 163, kNone},    {52, 52, 36, kNone},     {53, 53, 37, kNone},
+        {54, 54, 38, kNone},     {55, 55, 47, kNone},     {56, 56, 40, kNone},
+        {57, 57, 41, kNone},     {186, 232, 232, 91},     {187, 43, 42, 93},
+        {188, 44, 59, kNone},    {189, 45, 95, kNone},    {190, 46, 58, kNone},
+        {191, 249, 167, kNone},  {192, 242, 231, 64},     {219, 39, 63, kNone},
+        {220, 92, 124, kNone},   {221, 236, 94, kNone},   {222, 224, 176, 35},
+        {226, 60, 62, kNone},    {110, 46, kNone, kNone}, {111, 47, kNone, kNone},
         {106, 42, kNone, kNone}, {109, 45, kNone, kNone}, {107, 43, kNone, kNone},
     };
-    for (int letter = 'A'; letter <= 'Z'; ++letter) rows.push_back({letter, letter + 32, letter, kNone});
-    for (int digit = 0; digit <= 9; ++digit) rows.push_back({96 + digit, '0' + digit, kNone, kNone});
+    for (int letter = 'A'; letter <= 'Z'; ++letter)
+        rows.push_back({letter, letter + 32, letter, kNone});
+    for (int digit = 0; digit <= 9; ++digit)
+        rows.push_back({96 + digit, '0' + digit, kNone, kNone});
     return rows;
 }
 
@@ -104,7 +108,8 @@ TEST_F(TypedCharTest, NamedCasesOfTheLayout) {
         {27, true, false, 27, "Escape passes through"},
         {112, false, true, 112, "F1 passes through"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Type(c.key, c.shift, c.alt), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(Type(c.key, c.shift, c.alt), c.expected) << c.what;
 }
 
 TEST_F(TypedCharTest, OnlyTheLowByteOfAQueuedCodeIsMapped) {
@@ -122,15 +127,18 @@ TEST_F(TypedCharTest, ModifiersAreReadWhenTheEntryIsRead) {
 TEST_F(TypedCharTest, RingWrapsAfterSlot255) {
     tables.queueReadIndex = 250;
     tables.queueWriteIndex = 250;
-    for (int i = 0; i < 10; ++i) RecordKeyDown(tables, static_cast<uint32_t>('0' + i));
+    for (int i = 0; i < 10; ++i)
+        RecordKeyDown(tables, static_cast<uint32_t>('0' + i));
     EXPECT_EQ(tables.queueWriteIndex, 4u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(ReadTypedChar(), '0' + i) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ReadTypedChar(), '0' + i) << i;
     EXPECT_EQ(tables.queueReadIndex, 4u);
     EXPECT_EQ(ReadTypedChar(), 0);
 }
 
 TEST_F(TypedCharTest, TwoHundredFiftySixUnreadEntriesReadAsEmptyAndOverwriteOldSlots) {
-    for (int i = 0; i < 255; ++i) RecordKeyDown(tables, 65);
+    for (int i = 0; i < 255; ++i)
+        RecordKeyDown(tables, 65);
     EXPECT_EQ(tables.queueWriteIndex, 255u);
     RecordKeyDown(tables, 66);
     EXPECT_EQ(ReadTypedChar(), 0) << "write index caught up with the read index";

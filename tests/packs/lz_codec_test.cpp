@@ -15,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes FromText(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes Compress(const Bytes& in) {
     Bytes work(BlockCodecWorkSize);
@@ -42,13 +44,15 @@ bool Decompress(const Bytes& block, size_t capacity, Bytes* result) {
 Bytes RandomBytes(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes out(n);
-    for (auto& b : out) b = uint8_t(rng());
+    for (auto& b : out)
+        b = uint8_t(rng());
     return out;
 }
 
 // Text-like data with many short and long repeats.
 Bytes WordSoup(size_t n, uint32_t seed) {
-    static const char* words[] = {"pack ", "entry ", "image ", "the ", "frame ", "colour ", "\r\n", "0123 "};
+    static const char* words[] = {"pack ",  "entry ",  "image ", "the ",
+                                  "frame ", "colour ", "\r\n",   "0123 "};
     std::mt19937 rng(seed);
     Bytes out;
     while (out.size() < n) {
@@ -64,7 +68,8 @@ Bytes ReadFile(const std::string& path) {
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         uint8_t buffer[4096];
         size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + got);
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            data.insert(data.end(), buffer, buffer + got);
         std::fclose(f);
     }
     return data;
@@ -77,8 +82,10 @@ TEST(LzCodec, KnownBlocks) {
         Bytes block;
     };
     Bytes abc33 = FromText(std::string(33, ' '));
-    for (size_t i = 0; i < 33; ++i) abc33[i] = uint8_t("abc"[i % 3]);
-    Bytes digitsThenLetters = FromText("123456789012345678123456789012345678abcdefghijklmnopqrstuvwxyz");
+    for (size_t i = 0; i < 33; ++i)
+        abc33[i] = uint8_t("abc"[i % 3]);
+    Bytes digitsThenLetters =
+        FromText("123456789012345678123456789012345678abcdefghijklmnopqrstuvwxyz");
 
     Bytes abcBlock = {0, 0, 0, 0, 0x08, 0x00, 'a', 'b', 'c', 0x5F, 0xE8};
     abcBlock.insert(abcBlock.end(), abc33.end() - 12, abc33.end());
@@ -92,7 +99,9 @@ TEST(LzCodec, KnownBlocks) {
     const Case cases[] = {
         {"empty", {}, {1, 0, 0, 0}},
         {"one byte", FromText("a"), {1, 0, 0, 0, 'a'}},
-        {"six bytes that do not shrink", FromText("abcdef"), {1, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f'}},
+        {"six bytes that do not shrink",
+         FromText("abcdef"),
+         {1, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f'}},
         {"abc repeated", abc33, abcBlock},
         {"start string matches", digitsThenLetters, lettersBlock},
     };
@@ -122,7 +131,8 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
         inputs.push_back({"soup " + std::to_string(n), WordSoup(n, uint32_t(n))});
     }
     // Around the point where 16-item groups give way to single items, in both coders.
-    for (size_t n = 280; n <= 330; ++n) inputs.push_back({"soup " + std::to_string(n), WordSoup(n, uint32_t(n))});
+    for (size_t n = 280; n <= 330; ++n)
+        inputs.push_back({"soup " + std::to_string(n), WordSoup(n, uint32_t(n))});
     inputs.push_back({"zeros 1 MiB", Bytes(1 << 20, 0)});
     inputs.push_back({"random 64 KiB", RandomBytes(65536, 1)});
     inputs.push_back({"random 300", RandomBytes(300, 2)});
@@ -135,7 +145,8 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
     mixed.insert(mixed.end(), 5000, 0xAA);
     inputs.push_back({"mixed", mixed});
     Bytes period;
-    for (int i = 0; i < 40000; ++i) period.push_back(uint8_t((i * 7) % 19));
+    for (int i = 0; i < 40000; ++i)
+        period.push_back(uint8_t((i * 7) % 19));
     inputs.push_back({"short period", period});
     inputs.push_back({"this test's source", ReadFile(__FILE__)});
     ASSERT_FALSE(inputs.back().second.empty());
@@ -177,25 +188,29 @@ TEST(LzCodec, RunBlockCodecDispatchesOnAction) {
     Bytes work(BlockCodecWorkSize);
     Bytes block(in.size() + BlockCodecMaxExpansion);
     uint32_t length = 0;
-    ASSERT_TRUE(RunBlockCodec(1, work.data(), in.data(), uint32_t(in.size()), block.data(), uint32_t(block.size()), &length));
+    ASSERT_TRUE(RunBlockCodec(1, work.data(), in.data(), uint32_t(in.size()), block.data(),
+                              uint32_t(block.size()), &length));
     block.resize(length);
     EXPECT_EQ(block, Compress(in));
 
     Bytes out(in.size());
-    ASSERT_TRUE(RunBlockCodec(2, work.data(), block.data(), length, out.data(), uint32_t(out.size()), &length));
+    ASSERT_TRUE(RunBlockCodec(2, work.data(), block.data(), length, out.data(),
+                              uint32_t(out.size()), &length));
     EXPECT_EQ(length, in.size());
     EXPECT_EQ(out, in);
 
     Bytes untouched(16, 0x5A);
     for (uint8_t action : {0, 3, 0xFF}) {
         length = 77;
-        EXPECT_TRUE(RunBlockCodec(action, work.data(), in.data(), uint32_t(in.size()), untouched.data(), 16, &length));
+        EXPECT_TRUE(RunBlockCodec(action, work.data(), in.data(), uint32_t(in.size()),
+                                  untouched.data(), 16, &length));
         EXPECT_EQ(length, 0u);
         EXPECT_EQ(untouched, Bytes(16, 0x5A));
     }
     // Compression needs room for the worst case; less is refused rather than overrun.
     Bytes small(in.size());
-    EXPECT_FALSE(RunBlockCodec(1, work.data(), in.data(), uint32_t(in.size()), small.data(), uint32_t(small.size()), &length));
+    EXPECT_FALSE(RunBlockCodec(1, work.data(), in.data(), uint32_t(in.size()), small.data(),
+                               uint32_t(small.size()), &length));
 }
 
 TEST(LzCodec, WorkMemoryNeedNotBeAligned) {
@@ -207,7 +222,8 @@ TEST(LzCodec, WorkMemoryNeedNotBeAligned) {
     block.resize(written);
     EXPECT_EQ(block, Compress(in));
     Bytes out(in.size());
-    ASSERT_TRUE(DecompressBlock(work.data() + 3, block.data(), written, out.data(), uint32_t(out.size()), &written));
+    ASSERT_TRUE(DecompressBlock(work.data() + 3, block.data(), written, out.data(),
+                                uint32_t(out.size()), &written));
     EXPECT_EQ(out, in);
 }
 

@@ -10,7 +10,9 @@
 namespace lzreference {
 
 constexpr int kStartString = -1;  // table entries: a position, or the start string
-inline const uint8_t* StartString() { return reinterpret_cast<const uint8_t*>("123456789012345678"); }
+inline const uint8_t* StartString() {
+    return reinterpret_cast<const uint8_t*>("123456789012345678");
+}
 
 inline uint32_t Bucket(const uint8_t* p) {
     uint32_t v = (uint32_t(p[0]) << 8) ^ (uint32_t(p[1]) << 4) ^ uint32_t(p[2]);
@@ -22,7 +24,8 @@ struct Table {
     int entries[4096];
     int cycle = 0;
     Table() {
-        for (int& e : entries) e = kStartString;
+        for (int& e : entries)
+            e = kStartString;
     }
     void Insert(uint32_t bucket, int position) {
         entries[bucket * 8 + uint32_t(cycle)] = position;
@@ -62,9 +65,11 @@ inline std::vector<uint8_t> Compress(const std::vector<uint8_t>& in) {
                 int bestLength = 0, bestWay = 0;
                 for (int way = 0; way < 8; ++way) {
                     int entry = table.entries[bucket * 8 + uint32_t(way)];
-                    const uint8_t* from = entry == kStartString ? StartString() : &in[size_t(entry)];
+                    const uint8_t* from =
+                        entry == kStartString ? StartString() : &in[size_t(entry)];
                     int length = 0;
-                    while (length < 18 && from[length] == in[p + size_t(length)]) ++length;
+                    while (length < 18 && from[length] == in[p + size_t(length)])
+                        ++length;
                     if (length > bestLength) {
                         bestLength = length;
                         bestWay = way;
@@ -105,7 +110,8 @@ inline std::vector<uint8_t> Compress(const std::vector<uint8_t>& in) {
             bits = 0xFFFF0000u;
         }
     }
-    while (bits & 0xFFFF0000u) bits >>= 1;
+    while (bits & 0xFFFF0000u)
+        bits >>= 1;
     out[control] = uint8_t(bits & 0xFF);
     out[control + 1] = uint8_t((bits >> 8) & 0xFF);
     if (control + 2 == out.size()) out.resize(control);
@@ -135,7 +141,8 @@ inline std::vector<uint8_t> Decompress(const std::vector<uint8_t>& block) {
                 int entry = table.entries[slot];
                 size_t start = out.size();
                 for (int i = 0; i < length; ++i) {
-                    uint8_t byte = entry == kStartString ? StartString()[i] : out[size_t(entry) + size_t(i)];
+                    uint8_t byte =
+                        entry == kStartString ? StartString()[i] : out[size_t(entry) + size_t(i)];
                     out.push_back(byte);
                 }
                 if (literals > 0) {

@@ -20,7 +20,8 @@ using namespace packtest;
 Bytes StripSheet() {
     return MakeTga(128, 64, [](int x, int y) {
         const int cell = (y / 32) * 4 + x / 32;
-        return 0xFF000000u | uint32_t(cell * 30) << 16 | uint32_t((x % 32) * 8) << 8 | uint32_t((y % 32) * 8);
+        return 0xFF000000u | uint32_t(cell * 30) << 16 | uint32_t((x % 32) * 8) << 8 |
+               uint32_t((y % 32) * 8);
     });
 }
 
@@ -45,7 +46,8 @@ protected:
     }
     void TearDown() override {
         UnmountPack();
-        for (const char* f : {"loaders210.qdf", "loaders103.qdf", "strip.tga", "damaged.qdf"}) std::remove(f);
+        for (const char* f : {"loaders210.qdf", "loaders103.qdf", "strip.tga", "damaged.qdf"})
+            std::remove(f);
     }
 
     // Every pixel of every frame of a drawn opaque at (0, 0) and of b at (0, 40) agrees.
@@ -57,7 +59,8 @@ protected:
             const BackBufferPixels pixels = ReadBackBuffer();
             int differing = 0;
             for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) differing += pixels.At(x, y) != pixels.At(x, y + 40);
+                for (int x = 0; x < width; ++x)
+                    differing += pixels.At(x, y) != pixels.At(x, y + 40);
             }
             EXPECT_EQ(differing, 0) << "frame " << frame;
             EXPECT_NE(pixels.At(5, 5), 0u) << "frame " << frame << " drew nothing";
@@ -104,8 +107,9 @@ TEST_F(PackLoaders, StripFromAPackEqualsTheStripFromItsFile) {
     for (const char* pack : {"loaders210.qdf", "loaders103.qdf"}) {
         SCOPED_TRACE(pack);
         MountPack(pack);
-        const int32_t byName = LoadImageStripFromPack(std::string(pack) == "loaders210.qdf" ? "\\gfx\\STRIP.tga\\" : "gfx\\STRIP.tga",
-                                                      32, 32, 0, 8);
+        const int32_t byName = LoadImageStripFromPack(
+            std::string(pack) == "loaders210.qdf" ? "\\gfx\\STRIP.tga\\" : "gfx\\STRIP.tga", 32, 32,
+            0, 8);
         ASSERT_NE(byName, 0);
         EXPECT_EQ(GetImageWidth(byName), 32);
         EXPECT_EQ(GetImageHeight(byName), 32);
@@ -145,7 +149,8 @@ TEST_F(PackLoaders, FontEntriesNameFaceAndHeight) {
     const int32_t byIndex = LoadFontFromPackEntry(4);
     ASSERT_NE(byIndex, 0);
     EXPECT_EQ(LineHeightOf(byIndex), LineHeightOf(direct30));
-    for (int32_t f : {arial, direct14, direct30, noSpace, byIndex}) DeleteFont(f);
+    for (int32_t f : {arial, direct14, direct30, noSpace, byIndex})
+        DeleteFont(f);
 }
 
 TEST_F(PackLoaders, MissingOrDamagedEntriesGiveZero) {

@@ -22,15 +22,20 @@ struct PackDeleter {
 };
 using PackPtr = std::unique_ptr<ResourcePack, PackDeleter>;
 
-PackPtr Open(const std::string& path) { return PackPtr(OpenPack(path.c_str())); }
+PackPtr Open(const std::string& path) {
+    return PackPtr(OpenPack(path.c_str()));
+}
 
 // Entries in the pre-order the 2.10 tree gives them (root files, GFX, A, A\A).
 PackLayout SampleLayout() {
     PackLayout layout;
     layout.files = {
-        {"readme.txt", Text(3000, 1)},      {"empty.bin", {}},
-        {"GFX\\PINS.TGA", Noise(5000, 2)},  {"GFX\\panel.tga", Text(40000, 3)},
-        {"A\\W", Text(100, 4)},             {"A\\A\\X", Text(700, 5)},
+        {"readme.txt", Text(3000, 1)},
+        {"empty.bin", {}},
+        {"GFX\\PINS.TGA", Noise(5000, 2)},
+        {"GFX\\panel.tga", Text(40000, 3)},
+        {"A\\W", Text(100, 4)},
+        {"A\\A\\X", Text(700, 5)},
     };
     return layout;
 }
@@ -44,7 +49,8 @@ uint32_t TouchLoadedEntries(ResourcePack* pack) {
         if (data == nullptr) continue;
         const int32_t size = GetPackEntrySize(pack, i);
         EXPECT_GE(size, 0);
-        for (int32_t b = 0; b < size; ++b) sum += data[b];
+        for (int32_t b = 0; b < size; ++b)
+            sum += data[b];
     }
     return sum;
 }
@@ -57,12 +63,14 @@ TEST(PackReader, BothVersionsReadBackWhatWasWritten) {
         int expectedMethod;  // for the compressible text entry; -1 when the writer chooses
     };
     const Case cases[] = {
-        {103, PackEncoding::Raw, 0}, {103, PackEncoding::Lz, 1}, {103, PackEncoding::Smallest, 1},
-        {210, PackEncoding::Raw, 0}, {210, PackEncoding::Lz, 1}, {210, PackEncoding::Gzip, 2},
+        {103, PackEncoding::Raw, 0},       {103, PackEncoding::Lz, 1},
+        {103, PackEncoding::Smallest, 1},  {210, PackEncoding::Raw, 0},
+        {210, PackEncoding::Lz, 1},        {210, PackEncoding::Gzip, 2},
         {210, PackEncoding::Smallest, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("version " + std::to_string(c.version) + " encoding " + std::to_string(int(c.encoding)));
+        SCOPED_TRACE("version " + std::to_string(c.version) + " encoding " +
+                     std::to_string(int(c.encoding)));
         const std::string path = "roundtrip.qdf";
         WritePack(path, c.version, layout, c.encoding);
         EXPECT_TRUE(IsPackFile(path.c_str()));
@@ -81,7 +89,8 @@ TEST(PackReader, BothVersionsReadBackWhatWasWritten) {
             PackEntryInfo info;
             ASSERT_TRUE(ReadPackEntryInfo(pack.get(), index, &info));
             EXPECT_EQ(info.path, file.path);
-            if (file.path == "GFX\\panel.tga" && c.expectedMethod >= 0) EXPECT_EQ(info.method, c.expectedMethod);
+            if (file.path == "GFX\\panel.tga" && c.expectedMethod >= 0)
+                EXPECT_EQ(info.method, c.expectedMethod);
         }
         std::remove(path.c_str());
     }
@@ -115,13 +124,13 @@ TEST(PackReader, FolderLookupIn210) {
         {"gfx\\PANEL.TGA", 3},
         {"README.TXT", 0},
         {"\\readme.txt", 0},
-        {"A\\X", -1},              // X is only in the inner A; the outer A is searched
+        {"A\\X", -1},  // X is only in the inner A; the outer A is searched
         {"a\\a\\x", 5},
         {"A\\w", 4},
-        {"PINS.TGA", -1},          // not at the root
-        {"GFX", -1},               // a folder is not an entry
+        {"PINS.TGA", -1},  // not at the root
+        {"GFX", -1},       // a folder is not an entry
         {"GFX\\", -1},
-        {"\\\\readme.txt", -1},    // only one leading backslash is dropped
+        {"\\\\readme.txt", -1},  // only one leading backslash is dropped
         {"nope\\readme.txt", -1},
         {"", -1},
     };
@@ -173,7 +182,8 @@ TEST(PackReader, IndexesOutsideTheTableAreRefused) {
             ReleasePackEntry(pack.get(), bad);
         }
         EXPECT_EQ(LoadPackEntry(pack.get(), AllEntries), AllEntries);
-        for (int32_t i = 0; i < count; ++i) EXPECT_NE(GetPackEntryData(pack.get(), i), nullptr);
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_NE(GetPackEntryData(pack.get(), i), nullptr);
         std::remove("range.qdf");
     }
 }
@@ -218,8 +228,11 @@ TEST(PackReader, FilesThatAreNotPacksGiveClosedPacks) {
         const char* path;
         bool isPackFile;
     };
-    const Case cases[] = {{"missing.qdf", false}, {"notapack.bin", false}, {"wrongversion.qdf", false},
-                          {"short.qdf", false},   {"headeronly.qdf", true}};
+    const Case cases[] = {{"missing.qdf", false},
+                          {"notapack.bin", false},
+                          {"wrongversion.qdf", false},
+                          {"short.qdf", false},
+                          {"headeronly.qdf", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(IsPackFile(c.path), c.isPackFile);
@@ -241,7 +254,8 @@ TEST(PackReader, FilesThatAreNotPacksGiveClosedPacks) {
     EXPECT_EQ(GetPackEntryData(nullptr, 0), nullptr);
     ClosePack(nullptr);
     EXPECT_FALSE(IsPackFile(nullptr));
-    for (const char* p : {"notapack.bin", "wrongversion.qdf", "short.qdf", "headeronly.qdf"}) std::remove(p);
+    for (const char* p : {"notapack.bin", "wrongversion.qdf", "short.qdf", "headeronly.qdf"})
+        std::remove(p);
 }
 
 // Offsets inside the sample 2.10 pack (root node at 20: value, subfolder count, file count, then
@@ -273,18 +287,32 @@ TEST(PackReader, Damaged210Packs) {
         {"total one too many", [](Bytes* b) { Patch32(b, kTotal, 7); }, false, -1},
         {"total one too few", [](Bytes* b) { Patch32(b, kTotal, 5); }, false, -1},
         {"absurd total", [](Bytes* b) { Patch32(b, kTotal, 0xFFFFFFFF); }, false, -1},
-        {"absurd subfolder count", [](Bytes* b) { Patch32(b, kRootFolders, 0x10000000); }, false, -1},
+        {"absurd subfolder count", [](Bytes* b) { Patch32(b, kRootFolders, 0x10000000); }, false,
+         -1},
         {"absurd file count", [](Bytes* b) { Patch32(b, kRootFiles, 0xFFFFFFFF); }, false, -1},
-        {"folder name without terminator", [](Bytes* b) { std::fill_n(b->begin() + kFirstFolderName, 260, 'F'); }, false, -1},
-        {"file name without terminator", [](Bytes* b) { std::fill_n(b->begin() + kFirstFileEntry, 260, 'N'); }, false, -1},
-        {"record offset past the end", [](Bytes* b) { Patch32(b, kFirstFileOffset, uint32_t(b->size())); }, false, -1},
-        {"record header cut by the end", [](Bytes* b) { Patch32(b, kFirstFileOffset, uint32_t(b->size() - 5)); }, false, -1},
-        {"stored size past the end", [readme](Bytes* b) { Patch32(b, readme + 4, uint32_t(b->size())); }, true, 0},
-        {"huge size for a small block", [readme](Bytes* b) { Patch32(b, readme, 0x7FFFFFF0); }, true, 0},
-        {"block decodes one byte short", [readme](Bytes* b) { Patch32(b, readme, Read32(*b, readme) + 1); }, true, 0},
-        {"block decodes one byte long", [readme](Bytes* b) { Patch32(b, readme, Read32(*b, readme) - 1); }, true, 0},
+        {"folder name without terminator",
+         [](Bytes* b) { std::fill_n(b->begin() + kFirstFolderName, 260, 'F'); }, false, -1},
+        {"file name without terminator",
+         [](Bytes* b) { std::fill_n(b->begin() + kFirstFileEntry, 260, 'N'); }, false, -1},
+        {"record offset past the end",
+         [](Bytes* b) { Patch32(b, kFirstFileOffset, uint32_t(b->size())); }, false, -1},
+        {"record header cut by the end",
+         [](Bytes* b) { Patch32(b, kFirstFileOffset, uint32_t(b->size() - 5)); }, false, -1},
+        {"stored size past the end",
+         [readme](Bytes* b) { Patch32(b, readme + 4, uint32_t(b->size())); }, true, 0},
+        {"huge size for a small block", [readme](Bytes* b) { Patch32(b, readme, 0x7FFFFFF0); },
+         true, 0},
+        {"block decodes one byte short",
+         [readme](Bytes* b) { Patch32(b, readme, Read32(*b, readme) + 1); }, true, 0},
+        {"block decodes one byte long",
+         [readme](Bytes* b) { Patch32(b, readme, Read32(*b, readme) - 1); }, true, 0},
         {"unknown method", [readme](Bytes* b) { (*b)[readme + 8] = 7; }, true, 0},
-        {"raw entry with a wrong stored size", [empty](Bytes* b) { (*b)[empty + 8] = 0; Patch32(b, empty, 3); }, true, 1},
+        {"raw entry with a wrong stored size",
+         [empty](Bytes* b) {
+             (*b)[empty + 8] = 0;
+             Patch32(b, empty, 3);
+         },
+         true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,7 +323,8 @@ TEST(PackReader, Damaged210Packs) {
         ASSERT_EQ(GetPackVersion(pack.get()) != 0, c.opens) << GetPackOpenFailure(pack.get());
         if (!c.opens) continue;
         EXPECT_EQ(LoadPackEntry(pack.get(), AllEntries), AllEntries);
-        for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(GetPackEntryData(pack.get(), i) == nullptr, i == c.unloadedEntry) << i;
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(GetPackEntryData(pack.get(), i) == nullptr, i == c.unloadedEntry) << i;
         TouchLoadedEntries(pack.get());
     }
     std::remove("good210.qdf");
@@ -316,13 +345,24 @@ TEST(PackReader, Damaged103Packs) {
     };
     const Case cases[] = {
         {"absurd count", [](Bytes* b) { Patch32(b, 8, 0x40000000); }, false, -1, true},
-        {"record offset past the end", [](Bytes* b) { Patch32(b, 12, uint32_t(b->size())); }, false, -1, true},
-        {"record cut by the end", [](Bytes* b) { Patch32(b, 12, uint32_t(b->size() - 59)); }, false, -1, true},
-        {"name without terminator", [first](Bytes* b) { std::fill_n(b->begin() + long(first), 48, 'N'); }, true, 0, false},
-        {"stored size past the end", [first](Bytes* b) { Patch32(b, first + 48, 0x7FFFFFFF); }, true, 0, true},
-        {"huge size for a small block", [first](Bytes* b) { Patch32(b, first + 52, 0x7FFFFFF0); }, true, 0, true},
-        {"block decodes one byte short", [first](Bytes* b) { Patch32(b, first + 52, Read32(*b, first + 52) + 1); }, true, 0, true},
-        {"raw size past the end", [first](Bytes* b) { (*b)[first + 56] = 0; Patch32(b, first + 52, 0x10000000); }, true, 0, true},
+        {"record offset past the end", [](Bytes* b) { Patch32(b, 12, uint32_t(b->size())); }, false,
+         -1, true},
+        {"record cut by the end", [](Bytes* b) { Patch32(b, 12, uint32_t(b->size() - 59)); }, false,
+         -1, true},
+        {"name without terminator",
+         [first](Bytes* b) { std::fill_n(b->begin() + long(first), 48, 'N'); }, true, 0, false},
+        {"stored size past the end", [first](Bytes* b) { Patch32(b, first + 48, 0x7FFFFFFF); },
+         true, 0, true},
+        {"huge size for a small block", [first](Bytes* b) { Patch32(b, first + 52, 0x7FFFFFF0); },
+         true, 0, true},
+        {"block decodes one byte short",
+         [first](Bytes* b) { Patch32(b, first + 52, Read32(*b, first + 52) + 1); }, true, 0, true},
+        {"raw size past the end",
+         [first](Bytes* b) {
+             (*b)[first + 56] = 0;
+             Patch32(b, first + 52, 0x10000000);
+         },
+         true, 0, true},
         {"unknown method", [first](Bytes* b) { (*b)[first + 56] = 0x25; }, true, 0, true},
     };
     for (const Case& c : cases) {
@@ -334,7 +374,8 @@ TEST(PackReader, Damaged103Packs) {
         ASSERT_EQ(GetPackVersion(pack.get()) != 0, c.opens) << GetPackOpenFailure(pack.get());
         if (!c.opens) continue;
         EXPECT_EQ(LoadPackEntry(pack.get(), AllEntries), AllEntries);
-        for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(GetPackEntryData(pack.get(), i) == nullptr, i == c.unloadedEntry) << i;
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(GetPackEntryData(pack.get(), i) == nullptr, i == c.unloadedEntry) << i;
         EXPECT_EQ(GetPackEntryName(pack.get(), c.unloadedEntry) != nullptr, c.nameKnown);
         TouchLoadedEntries(pack.get());
     }
@@ -342,7 +383,8 @@ TEST(PackReader, Damaged103Packs) {
     std::remove("damaged103.qdf");
 }
 
-// A pack small enough to damage at every byte: three entries in nested folders and one empty folder.
+// A pack small enough to damage at every byte: three entries in nested folders and one empty
+// folder.
 PackLayout SmallLayout() {
     PackLayout layout;
     layout.files = {{"a.txt", Text(120, 1)}, {"D\\b.bin", Noise(16, 2)}, {"D\\E\\c", Text(200, 3)}};
@@ -402,7 +444,8 @@ TEST(PackReader, ForgedFieldsStayInBounds) {
 TEST(PackReader, DeepFolderTrees) {
     auto nested = [](int depth) {
         std::string path;
-        for (int i = 0; i < depth; ++i) path += "d\\";
+        for (int i = 0; i < depth; ++i)
+            path += "d\\";
         return path + "leaf";
     };
     for (int depth : {200, 300}) {

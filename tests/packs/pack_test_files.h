@@ -17,12 +17,14 @@ namespace packtest {
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes Text(size_t n, uint32_t seed) {
-    static const char* words[] = {"pin ", "head ", "panel ", "menu ", "item ", "\n", "colour ", "row "};
+    static const char* words[] = {"pin ",  "head ", "panel ",  "menu ",
+                                  "item ", "\n",    "colour ", "row "};
     std::mt19937 rng(seed);
     Bytes out;
     while (out.size() < n) {
         const char* w = words[rng() % 8];
-        while (*w) out.push_back(uint8_t(*w++));
+        while (*w)
+            out.push_back(uint8_t(*w++));
     }
     out.resize(n);
     return out;
@@ -31,7 +33,8 @@ inline Bytes Text(size_t n, uint32_t seed) {
 inline Bytes Noise(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes out(n);
-    for (auto& b : out) b = uint8_t(rng());
+    for (auto& b : out)
+        b = uint8_t(rng());
     return out;
 }
 
@@ -40,7 +43,8 @@ inline Bytes ReadAll(const std::string& path) {
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         uint8_t buffer[8192];
         size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + got);
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            data.insert(data.end(), buffer, buffer + got);
         std::fclose(f);
     }
     return data;
@@ -62,7 +66,11 @@ inline void WritePack(const std::string& path, int version, const PackLayout& la
     ASSERT_TRUE(WritePackFile(path, version, layout, encoding, &error)) << error;
 }
 
-inline void Patch32(Bytes* data, size_t at, uint32_t value) { packformat::WriteLe32(data->data() + at, value); }
-inline uint32_t Read32(const Bytes& data, size_t at) { return packformat::ReadLe32(data.data() + at); }
+inline void Patch32(Bytes* data, size_t at, uint32_t value) {
+    packformat::WriteLe32(data->data() + at, value);
+}
+inline uint32_t Read32(const Bytes& data, size_t at) {
+    return packformat::ReadLe32(data.data() + at);
+}
 
 }  // namespace packtest

@@ -21,14 +21,17 @@ TEST(Random, MatchesStdMt19937AcrossSeedsAndReseeds) {
     for (uint32_t seed : {0u, 1u, 5489u, 19650218u, 0x9E3779B9u, 0xFFFFFFFFu}) {
         SeedRandom(seed);
         std::mt19937 reference(seed);
-        for (int i = 0; i < 5000; ++i) ASSERT_EQ(RandomBits(), reference()) << "seed " << seed << " draw " << i;
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(RandomBits(), reference()) << "seed " << seed << " draw " << i;
     }
     // Reseeding part-way through a block starts the sequence over.
     SeedRandom(42u);
-    for (int i = 0; i < 700; ++i) RandomBits();
+    for (int i = 0; i < 700; ++i)
+        RandomBits();
     SeedRandom(42u);
     std::mt19937 reference(42u);
-    for (int i = 0; i < 2000; ++i) ASSERT_EQ(RandomBits(), reference()) << "after reseed, draw " << i;
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(RandomBits(), reference()) << "after reseed, draw " << i;
 }
 
 TEST(Random, UnitIsTheDrawOver2To32) {
@@ -67,7 +70,8 @@ TEST(Random, RandomIntCoversItsRangeWithoutTheUpperBound) {
     struct Range {
         int32_t lo, hi, low, high;  // arguments, then the expected smallest and largest results
     };
-    const Range ranges[] = {{0, 8, 0, 7}, {8, 0, 0, 7}, {-3, 2, -3, 1}, {-1, 0, -1, -1}, {100, 98, 98, 99}};
+    const Range ranges[] = {
+        {0, 8, 0, 7}, {8, 0, 0, 7}, {-3, 2, -3, 1}, {-1, 0, -1, -1}, {100, 98, 98, 99}};
     for (const Range& r : ranges) {
         SeedRandom(1234u);
         std::set<int32_t> seen;
@@ -84,9 +88,11 @@ TEST(Random, RandomIntCoversItsRangeWithoutTheUpperBound) {
 TEST(Random, SwappedBoundsGiveTheSameSequence) {
     SeedRandom(555u);
     std::vector<int32_t> forward;
-    for (int i = 0; i < 200; ++i) forward.push_back(RandomInt(0, 8));
+    for (int i = 0; i < 200; ++i)
+        forward.push_back(RandomInt(0, 8));
     SeedRandom(555u);
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(RandomInt(8, 0), forward[i]);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(RandomInt(8, 0), forward[i]);
 }
 
 // The span of the widest range does not fit an int32; the modulo is taken on unsigned values.
@@ -102,7 +108,8 @@ TEST(Random, RandomIntAcrossTheWholeInt32Range) {
 TEST(Random, RandomBelowStaysBelow) {
     SeedRandom(8u);
     for (uint32_t n : {1u, 2u, 7u, 1000u, 0xFFFFFFFFu}) {
-        for (int i = 0; i < 1000; ++i) ASSERT_LT(RandomBelow(n), n);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_LT(RandomBelow(n), n);
     }
 }
 
@@ -129,8 +136,8 @@ TEST(Random, LargestUnitStaysBelowTheUpperBound) {
     struct Bounds {
         float lo, hi;
     };
-    for (Bounds b : {Bounds{0.0f, 1.0f}, Bounds{0.0f, -1.0f}, Bounds{-5.0f, 5.0f}, Bounds{1.0f, 1.0000001f},
-                     Bounds{0.0f, 3.4e38f}}) {
+    for (Bounds b : {Bounds{0.0f, 1.0f}, Bounds{0.0f, -1.0f}, Bounds{-5.0f, 5.0f},
+                     Bounds{1.0f, 1.0000001f}, Bounds{0.0f, 3.4e38f}}) {
         float top = ScaleUnitToRange(largestUnit, b.lo, b.hi);
         EXPECT_NE(top, b.hi) << b.lo << " .. " << b.hi;
         EXPECT_EQ(ScaleUnitToRange(0.0, b.lo, b.hi), b.lo);

@@ -7,5 +7,6 @@
 
 TEST(RandomUnseeded, FirstDrawsFollowTheDefaultSeed) {
     std::mt19937 reference(5489u);
-    for (int i = 0; i < 1500; ++i) ASSERT_EQ(RandomBits(), reference()) << "draw " << i;
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_EQ(RandomBits(), reference()) << "draw " << i;
 }

@@ -10,8 +10,8 @@
 namespace {
 
 bool SameBoard(const GameBoard& a, const GameBoard& b) {
-    if (a.secretCode != b.secretCode || a.currentRow != b.currentRow || a.selectedColor != b.selectedColor ||
-        a.gameOver != b.gameOver)
+    if (a.secretCode != b.secretCode || a.currentRow != b.currentRow ||
+        a.selectedColor != b.selectedColor || a.gameOver != b.gameOver)
         return false;
     for (int r = 0; r < BOARD_ROWS; ++r) {
         const BoardRow& x = a.boardRows[r];
@@ -49,7 +49,8 @@ TEST(GameFlow, SecretIsFourDrawsInHoleOrder) {
     std::mt19937 reference(2024u);
     for (int game = 0; game < 200; ++game) {
         SecretCode code = GenerateSecretCode();
-        for (int hole = 0; hole < PEGS_PER_ROW; ++hole) ASSERT_EQ(code[hole], static_cast<int32_t>(reference() % 8));
+        for (int hole = 0; hole < PEGS_PER_ROW; ++hole)
+            ASSERT_EQ(code[hole], static_cast<int32_t>(reference() % 8));
     }
 }
 
@@ -63,7 +64,8 @@ TEST(GameFlow, NewGameClearsEverythingButTheCarriedColour) {
     StartNewGame(board);
 
     GameBoard expected;
-    for (int32_t& peg : expected.secretCode) peg = static_cast<int32_t>(reference() % 8);
+    for (int32_t& peg : expected.secretCode)
+        peg = static_cast<int32_t>(reference() % 8);
     expected.selectedColor = 6;
     EXPECT_TRUE(SameBoard(board, expected));
 }
@@ -125,7 +127,8 @@ TEST(GameFlow, TopRowWithoutAWinWrapsAndEnds) {
 
 TEST(GameFlow, TopRowWithAWinAlsoEnds) {
     GameBoard board = BoardWithCode({1, 2, 3, 4});
-    for (int i = 0; i < 12; ++i) PlayRow(board, {4, 3, 2, 1});
+    for (int i = 0; i < 12; ++i)
+        PlayRow(board, {4, 3, 2, 1});
     ASSERT_EQ(board.currentRow, 0);
     ASSERT_FALSE(board.gameOver);
     PlayRow(board, {1, 2, 3, 4});

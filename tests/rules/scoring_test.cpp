@@ -27,10 +27,12 @@ Score ScoreGuess(const SecretCode& code, const SecretCode& guess) {
 // have in common, less the blacks.
 Score CountByColour(const SecretCode& code, const SecretCode& guess) {
     Score score = {0, 0};
-    for (int i = 0; i < PEGS_PER_ROW; ++i) score.blacks += code[i] == guess[i];
+    for (int i = 0; i < PEGS_PER_ROW; ++i)
+        score.blacks += code[i] == guess[i];
     int32_t common = 0;
     for (int32_t colour = 0; colour < PEG_COLORS; ++colour) {
-        common += std::min(std::count(code.begin(), code.end(), colour), std::count(guess.begin(), guess.end(), colour));
+        common += std::min(std::count(code.begin(), code.end(), colour),
+                           std::count(guess.begin(), guess.end(), colour));
     }
     score.whites = common - score.blacks;
     return score;
@@ -45,21 +47,19 @@ TEST(Scoring, KnownRows) {
     };
     const Case cases[] = {
         {{3, 3, 1, 5}, {3, 1, 3, 3}, 1, 2},  // the worked example
-        {{2, 7, 0, 5}, {2, 7, 0, 5}, 4, 0},
-        {{0, 0, 0, 0}, {0, 1, 1, 1}, 1, 0},
-        {{1, 2, 3, 4}, {4, 3, 2, 1}, 0, 4},
-        {{0, 1, 2, 3}, {4, 5, 6, 7}, 0, 0},
-        {{1, 1, 2, 2}, {2, 2, 1, 1}, 0, 4},
-        {{1, 1, 2, 3}, {1, 2, 1, 3}, 2, 2},
-        {{5, 5, 5, 6}, {6, 5, 5, 5}, 2, 2},
-        {{7, 0, 0, 0}, {0, 7, 7, 7}, 0, 2},
+        {{2, 7, 0, 5}, {2, 7, 0, 5}, 4, 0}, {{0, 0, 0, 0}, {0, 1, 1, 1}, 1, 0},
+        {{1, 2, 3, 4}, {4, 3, 2, 1}, 0, 4}, {{0, 1, 2, 3}, {4, 5, 6, 7}, 0, 0},
+        {{1, 1, 2, 2}, {2, 2, 1, 1}, 0, 4}, {{1, 1, 2, 3}, {1, 2, 1, 3}, 2, 2},
+        {{5, 5, 5, 6}, {6, 5, 5, 5}, 2, 2}, {{7, 0, 0, 0}, {0, 7, 7, 7}, 0, 2},
     };
     for (const Case& c : cases) {
         Score score = ScoreGuess(c.code, c.guess);
-        EXPECT_EQ(score.blacks, c.blacks) << c.code[0] << c.code[1] << c.code[2] << c.code[3] << " / " << c.guess[0]
-                                          << c.guess[1] << c.guess[2] << c.guess[3];
-        EXPECT_EQ(score.whites, c.whites) << c.code[0] << c.code[1] << c.code[2] << c.code[3] << " / " << c.guess[0]
-                                          << c.guess[1] << c.guess[2] << c.guess[3];
+        EXPECT_EQ(score.blacks, c.blacks)
+            << c.code[0] << c.code[1] << c.code[2] << c.code[3] << " / " << c.guess[0] << c.guess[1]
+            << c.guess[2] << c.guess[3];
+        EXPECT_EQ(score.whites, c.whites)
+            << c.code[0] << c.code[1] << c.code[2] << c.code[3] << " / " << c.guess[0] << c.guess[1]
+            << c.guess[2] << c.guess[3];
     }
 }
 
@@ -69,8 +69,10 @@ TEST(Scoring, AgreesWithACountByColour) {
         SecretCode code, guess;
         // Few colours make repeats, the hard case, common.
         int32_t colours = (i % 2) ? PEG_COLORS : 3;
-        for (int32_t& peg : code) peg = static_cast<int32_t>(random() % colours);
-        for (int32_t& peg : guess) peg = static_cast<int32_t>(random() % colours);
+        for (int32_t& peg : code)
+            peg = static_cast<int32_t>(random() % colours);
+        for (int32_t& peg : guess)
+            peg = static_cast<int32_t>(random() % colours);
         Score score = ScoreGuess(code, guess);
         Score expected = CountByColour(code, guess);
         ASSERT_EQ(score.blacks, expected.blacks) << i;

@@ -16,7 +16,8 @@ std::string ReadFile(const char* path, const char* mode) {
     std::string text;
     if (std::FILE* f = std::fopen(path, mode)) {
         int c;
-        while ((c = std::fgetc(f)) != EOF) text.push_back(char(c));
+        while ((c = std::fgetc(f)) != EOF)
+            text.push_back(char(c));
         std::fclose(f);
     }
     return text;
@@ -70,8 +71,10 @@ TEST(SpecialFolders, KeywordsNameTheirFolders) {
     GetTempPathA(MAX_PATH, temp);
     char current[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, current);
-    const std::string system = Call([](char* b, UINT n) { return DWORD(GetSystemDirectoryA(b, n)); });
-    const std::string windows = Call([](char* b, UINT n) { return DWORD(GetWindowsDirectoryA(b, n)); });
+    const std::string system =
+        Call([](char* b, UINT n) { return DWORD(GetSystemDirectoryA(b, n)); });
+    const std::string windows =
+        Call([](char* b, UINT n) { return DWORD(GetWindowsDirectoryA(b, n)); });
     ASSERT_FALSE(system.empty());
 
     struct Case {

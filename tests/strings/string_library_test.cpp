@@ -20,7 +20,8 @@ struct TextCase {
 };
 
 void ExpectTexts(const std::vector<TextCase>& cases) {
-    for (const TextCase& c : cases) EXPECT_EQ(std::string(c.run().c_str()), c.expected) << c.what;
+    for (const TextCase& c : cases)
+        EXPECT_EQ(std::string(c.run().c_str()), c.expected) << c.what;
 }
 
 struct NumberCase {
@@ -30,7 +31,8 @@ struct NumberCase {
 };
 
 void ExpectNumbers(const std::vector<NumberCase>& cases) {
-    for (const NumberCase& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
+    for (const NumberCase& c : cases)
+        EXPECT_EQ(c.run(), c.expected) << c.what;
 }
 
 }  // namespace
@@ -62,13 +64,15 @@ TEST(StringLibrary, DocumentedTextExamples) {
         {"IntToBinaryString 1", [] { return IntToBinaryString(1); }, "1"},
         {"IntToBinaryString 5", [] { return IntToBinaryString(5); }, "101"},
         {"IntToBinaryString -1", [] { return IntToBinaryString(-1); }, std::string(32, '1')},
-        {"IntToBinaryString min", [] { return IntToBinaryString(INT32_MIN); }, "1" + std::string(31, '0')},
+        {"IntToBinaryString min", [] { return IntToBinaryString(INT32_MIN); },
+         "1" + std::string(31, '0')},
         {"IntToString", [] { return IntToString(-1234); }, "-1234"},
         {"IntToString min", [] { return IntToString(INT32_MIN); }, "-2147483648"},
         {"UnsignedToString max", [] { return UnsignedToString(4294967295u); }, "4294967295"},
         {"FloatToString 1.5", [] { return FloatToString(1.5f); }, "1.500000"},
         {"FloatToString -0.25", [] { return FloatToString(-0.25f); }, "-0.250000"},
-        {"FloatToString 2^40", [] { return FloatToString(1099511627776.0f); }, "1099511627776.000000"},
+        {"FloatToString 2^40", [] { return FloatToString(1099511627776.0f); },
+         "1099511627776.000000"},
         {"CharToString A", [] { return CharToString('A'); }, "A"},
         {"CharToString 0", [] { return CharToString(0); }, ""},
         {"CharToString 0xE9", [] { return CharToString(0xE9); }, "\xE9"},
@@ -105,7 +109,8 @@ TEST(StringLibrary, DocumentedNumberExamples) {
         {"Parse min", [] { return ParseInteger("-2147483648"); }, INT32_MIN},
         {"Parse max", [] { return ParseInteger("2147483647"); }, INT32_MAX},
         {"Parse saturates up", [] { return ParseInteger("2147483648"); }, INT32_MAX},
-        {"Parse saturates down", [] { return ParseInteger("-99999999999999999999999"); }, INT32_MIN},
+        {"Parse saturates down", [] { return ParseInteger("-99999999999999999999999"); },
+         INT32_MIN},
         {"ParseWholeNumber", [] { return ParseWholeNumber("  123abc"); }, 123},
     });
 }
@@ -159,7 +164,8 @@ static int32_t ReferenceFind(const std::string& h, const std::string& n, int32_t
     return found == std::string::npos ? -1 : static_cast<int32_t>(found) - start;
 }
 
-static std::string ReferenceReplaceAll(std::string s, const std::string& find, const std::string& replacement) {
+static std::string ReferenceReplaceAll(std::string s, const std::string& find,
+                                       const std::string& replacement) {
     size_t at = 0;
     while ((at = s.find(find, at)) != std::string::npos) {
         s.replace(at, find.size(), replacement);
@@ -170,7 +176,8 @@ static std::string ReferenceReplaceAll(std::string s, const std::string& find, c
 
 static std::string RandomText(std::mt19937& random, int maxLength) {
     std::string text(random() % (maxLength + 1), ' ');
-    for (char& c : text) c = "ab-"[random() % 3];
+    for (char& c : text)
+        c = "ab-"[random() % 3];
     return text;
 }
 
@@ -180,12 +187,14 @@ TEST(StringLibrary, SearchAndReplaceAgreeWithStdString) {
         std::string haystack = RandomText(random, 12);
         std::string needle = RandomText(random, 3);
         int32_t start = static_cast<int32_t>(random() % 15);
-        ASSERT_EQ(FindSubstring(haystack.c_str(), needle.c_str(), start), ReferenceFind(haystack, needle, start))
+        ASSERT_EQ(FindSubstring(haystack.c_str(), needle.c_str(), start),
+                  ReferenceFind(haystack, needle, start))
             << '"' << haystack << "\" \"" << needle << "\" " << start;
         if (needle.empty()) continue;
         std::string replacement = RandomText(random, 3);
-        ASSERT_EQ(std::string(ReplaceAll(haystack.c_str(), needle.c_str(), replacement.c_str()).c_str()),
-                  ReferenceReplaceAll(haystack, needle, replacement))
+        ASSERT_EQ(
+            std::string(ReplaceAll(haystack.c_str(), needle.c_str(), replacement.c_str()).c_str()),
+            ReferenceReplaceAll(haystack, needle, replacement))
             << '"' << haystack << "\" \"" << needle << "\" \"" << replacement << '"';
     }
 }

@@ -39,7 +39,9 @@ protected:
     }
     void TearDown() override { SetTimerClock(nullptr); }
 
-    static void Pass(double seconds) { fake.counter += static_cast<int64_t>(seconds * fake.frequency); }
+    static void Pass(double seconds) {
+        fake.counter += static_cast<int64_t>(seconds * fake.frequency);
+    }
 };
 
 }  // namespace
@@ -76,7 +78,8 @@ TEST_F(AppTimerTest, StoppedTimeIsNotCounted) {
 TEST_F(AppTimerTest, AdvanceStepsAStoppedTimer) {
     AppTimer(APP_TIMER_RESET);
     AppTimer(APP_TIMER_STOP);
-    for (int i = 0; i < 3; ++i) AppTimer(APP_TIMER_ADVANCE);
+    for (int i = 0; i < 3; ++i)
+        AppTimer(APP_TIMER_ADVANCE);
     EXPECT_NEAR(AppTimer(APP_TIMER_APP_TIME), 0.3, 1e-12);
     EXPECT_NEAR(GetFrameDelta(), 0.3, 1e-12);
     AppTimer(APP_TIMER_ADVANCE);
@@ -112,7 +115,8 @@ TEST_F(AppTimerTest, UnknownCommandsAreRejectedWithoutEffect) {
     AppTimer(APP_TIMER_RESET);
     Pass(1.0);
     int readsBefore = fake.counterReads;
-    for (int32_t command : {-1, 7, 100, INT32_MIN, INT32_MAX}) EXPECT_EQ(AppTimer(command), -1.0) << command;
+    for (int32_t command : {-1, 7, 100, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(AppTimer(command), -1.0) << command;
     EXPECT_EQ(fake.counterReads, readsBefore);
     EXPECT_DOUBLE_EQ(GetFrameDelta(), 1.0);
 }

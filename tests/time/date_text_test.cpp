@@ -23,9 +23,11 @@ std::tm Date(int year, int month, int day) {
 
 TEST(DateText, DayMonthYear) {
     EXPECT_STREQ(FormatDateText(Date(2005, 3, 3)).c_str(), "03 MAR 2005");
-    const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     for (int m = 1; m <= 12; ++m) {
-        EXPECT_EQ(std::string(FormatDateText(Date(1999, m, 31)).c_str()), std::string("31 ") + months[m - 1] + " 1999");
+        EXPECT_EQ(std::string(FormatDateText(Date(1999, m, 31)).c_str()),
+                  std::string("31 ") + months[m - 1] + " 1999");
     }
 }
 

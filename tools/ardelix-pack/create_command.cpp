@@ -36,17 +36,23 @@ bool ParseOptions(const Arguments& args, CreateOptions* options) {
         }
         const std::string& value = args[++i];
         if (option == "--version") {
-            if (value == "1.03") options->version = 103;
-            else if (value == "2.10") options->version = 210;
+            if (value == "1.03")
+                options->version = 103;
+            else if (value == "2.10")
+                options->version = 210;
             else {
                 ReportError("unknown pack version '" + value + "' (1.03 or 2.10)");
                 return false;
             }
         } else if (option == "--method") {
-            if (value == "raw") options->encoding = PackEncoding::Raw;
-            else if (value == "lz") options->encoding = PackEncoding::Lz;
-            else if (value == "gzip") options->encoding = PackEncoding::Gzip;
-            else if (value == "auto") options->encoding = PackEncoding::Smallest;
+            if (value == "raw")
+                options->encoding = PackEncoding::Raw;
+            else if (value == "lz")
+                options->encoding = PackEncoding::Lz;
+            else if (value == "gzip")
+                options->encoding = PackEncoding::Gzip;
+            else if (value == "auto")
+                options->encoding = PackEncoding::Smallest;
             else {
                 ReportError("unknown method '" + value + "' (raw, lz, gzip or auto)");
                 return false;
@@ -71,7 +77,8 @@ bool ReadFile(const fs::path& path, std::vector<uint8_t>* data) {
     data->clear();
     uint8_t buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data->insert(data->end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        data->insert(data->end(), buffer, buffer + got);
     const bool ok = std::ferror(file) == 0;
     std::fclose(file);
     return ok;
@@ -109,7 +116,8 @@ private:
 
     static bool CheckName(const std::string& name, const std::string& where) {
         if (name.find('\\') != std::string::npos) {
-            ReportError("'" + where + "': a backslash in a name would be read as a pack folder separator");
+            ReportError("'" + where +
+                        "': a backslash in a name would be read as a pack folder separator");
             return false;
         }
         return true;
@@ -117,7 +125,8 @@ private:
 
     bool AddFile(const fs::path& path, const std::string& packPath) {
         std::error_code ec;
-        if (fs::exists(output, ec) && fs::equivalent(path, output, ec)) return true;  // never pack the pack itself
+        if (fs::exists(output, ec) && fs::equivalent(path, output, ec))
+            return true;  // never pack the pack itself
         if (!CheckName(path.filename().string(), path.string())) return false;
         PackInputFile file;
         file.path = packPath;
@@ -132,13 +141,15 @@ private:
     bool AddFolderContents(const fs::path& folder, const std::string& packPrefix) {
         std::error_code ec;
         std::vector<fs::path> children;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) children.push_back(it->path());
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            children.push_back(it->path());
         if (ec) {
             ReportError("cannot read folder '" + folder.string() + "'");
             return false;
         }
-        std::sort(children.begin(), children.end(),
-                  [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+        std::sort(children.begin(), children.end(), [](const fs::path& a, const fs::path& b) {
+            return a.filename().string() < b.filename().string();
+        });
         for (const fs::path& child : children) {
             const std::string name = child.filename().string();
             if (!CheckName(name, child.string())) return false;
@@ -171,7 +182,9 @@ int RunCreate(const Arguments& args) {
     ProgressLine progress;
     std::string error;
     const bool ok = WritePackFile(options.output, options.version, layout, options.encoding, &error,
-                                  [&](size_t done, size_t total, const std::string& name) { progress.Update(done, total, name); });
+                                  [&](size_t done, size_t total, const std::string& name) {
+                                      progress.Update(done, total, name);
+                                  });
     if (!ok) {
         ReportError(error);
         return kExitFailure;

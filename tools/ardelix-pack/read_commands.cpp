@@ -33,10 +33,14 @@ PackHandle OpenOrReport(const std::string& path) {
 
 const char* MethodName(uint8_t method) {
     switch (method) {
-        case 0: return "raw";
-        case 1: return "lz";
-        case 2: return "gzip";
-        default: return "unknown";
+        case 0:
+            return "raw";
+        case 1:
+            return "lz";
+        case 2:
+            return "gzip";
+        default:
+            return "unknown";
     }
 }
 
@@ -47,8 +51,11 @@ bool SafeParts(const std::string& packPath, std::vector<std::string>* parts) {
     size_t start = 0;
     for (;;) {
         const size_t slash = packPath.find('\\', start);
-        const std::string part = packPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == ".." || part.find_first_of("/:") != std::string::npos) return false;
+        const std::string part =
+            packPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == ".." ||
+            part.find_first_of("/:") != std::string::npos)
+            return false;
         for (unsigned char c : part) {
             if (c < 0x20) return false;
         }
@@ -60,7 +67,8 @@ bool SafeParts(const std::string& packPath, std::vector<std::string>* parts) {
 
 fs::path JoinUnder(const fs::path& root, const std::vector<std::string>& parts) {
     fs::path path = root;
-    for (const std::string& part : parts) path /= part;
+    for (const std::string& part : parts)
+        path /= part;
     return path;
 }
 
@@ -97,8 +105,8 @@ int RunList(const Arguments& args) {
             status = kExitFailure;
             continue;
         }
-        std::printf("%d\t%s\t%u\t%u\t%s\n", i, info.path.c_str(), unsigned(info.size), unsigned(info.storedSize),
-                    MethodName(info.method));
+        std::printf("%d\t%s\t%u\t%u\t%s\n", i, info.path.c_str(), unsigned(info.size),
+                    unsigned(info.storedSize), MethodName(info.method));
     }
     return status;
 }
@@ -123,7 +131,8 @@ int RunVerify(const Arguments& args) {
         ReleasePackEntry(pack.get(), i);
     }
     if (damaged > 0) {
-        ReportError(args[0] + ": " + std::to_string(damaged) + " of " + std::to_string(count) + " entries damaged");
+        ReportError(args[0] + ": " + std::to_string(damaged) + " of " + std::to_string(count) +
+                    " entries damaged");
         return kExitFailure;
     }
     std::printf("%s: %d entries OK\n", args[0].c_str(), count);
@@ -148,8 +157,8 @@ int RunExtract(const Arguments& args) {
         }
         entryPaths[size_t(i)] = info.path;
         if (!SafeParts(info.path, &entryParts[size_t(i)])) {
-            ReportError("refusing " + Describe(i, info.path) + ": it would not land inside '" + root.string() +
-                        "'; nothing extracted");
+            ReportError("refusing " + Describe(i, info.path) + ": it would not land inside '" +
+                        root.string() + "'; nothing extracted");
             return kExitFailure;
         }
     }
@@ -157,7 +166,8 @@ int RunExtract(const Arguments& args) {
     for (const std::string& folder : ListPackFolders(pack.get())) {
         std::vector<std::string> parts;
         if (!SafeParts(folder, &parts)) {
-            ReportError("refusing folder '" + folder + "': it would not land inside '" + root.string() + "'; nothing extracted");
+            ReportError("refusing folder '" + folder + "': it would not land inside '" +
+                        root.string() + "'; nothing extracted");
             return kExitFailure;
         }
         folders.push_back(parts);
@@ -165,7 +175,8 @@ int RunExtract(const Arguments& args) {
 
     std::error_code ec;
     fs::create_directories(root, ec);
-    for (const auto& parts : folders) fs::create_directories(JoinUnder(root, parts), ec);
+    for (const auto& parts : folders)
+        fs::create_directories(JoinUnder(root, parts), ec);
     int status = kExitOk;
     ProgressLine progress;
     for (int32_t i = 0; i < count; ++i) {

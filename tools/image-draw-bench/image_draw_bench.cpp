@@ -1,7 +1,8 @@
 // Measures what the image layer costs per sprite: in one run on one device, frames of N sprites
 // drawn with DrawImageFrame against frames of the same N textured quads sent straight to the
 // device with DrawPrimitiveUP (texture and vertex format set once). Prints milliseconds per frame
-// and the ratio for each N (best of three alternating rounds), also to image_draw_bench.txt. Usage: image-draw-bench [frames]
+// and the ratio for each N (best of three alternating rounds), also to image_draw_bench.txt. Usage:
+// image-draw-bench [frames]
 #include <windows.h>
 #include <d3d9.h>
 
@@ -26,7 +27,8 @@ std::vector<Position> Positions(int count) {
     uint32_t state = 12345;
     for (int i = 0; i < count; ++i) {
         state = state * 1664525u + 1013904223u;
-        positions.push_back({static_cast<int>((state >> 8) % 768), static_cast<int>((state >> 20) % 568)});
+        positions.push_back(
+            {static_cast<int>((state >> 8) % 768), static_cast<int>((state >> 20) % 568)});
     }
     return positions;
 }
@@ -34,8 +36,7 @@ std::vector<Position> Positions(int count) {
 // Waits until the device has finished everything sent so far.
 void Finish(IDirect3DQuery9* query) {
     query->Issue(D3DISSUE_END);
-    while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {
-    }
+    while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {}
 }
 
 template <typename DrawFrame>
@@ -52,7 +53,8 @@ double MillisecondsPerFrame(int frames, IDirect3DQuery9* query, DrawFrame drawFr
     }
     Finish(query);
     QueryPerformanceCounter(&end);
-    return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart) / frames;
+    return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+           static_cast<double>(frequency.QuadPart) / frames;
 }
 
 std::vector<uint8_t> SpriteFile() {
@@ -65,8 +67,8 @@ std::vector<uint8_t> SpriteFile() {
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const bool inside = (x - 16) * (x - 16) + (y - 16) * (y - 16) < 225;
-            const uint8_t pixel[4] = {static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8), 0xC0,
-                                      static_cast<uint8_t>(inside ? 0xFF : 0x00)};
+            const uint8_t pixel[4] = {static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8),
+                                      0xC0, static_cast<uint8_t>(inside ? 0xFF : 0x00)};
             file.insert(file.end(), pixel, pixel + 4);
         }
     return file;
@@ -91,9 +93,13 @@ int GameMain() {
     for (int count : counts) {
         const std::vector<Position> positions = Positions(count);
         // Warm both paths once so texture upload and first-use costs fall outside the timing.
-        MillisecondsPerFrame(2, query, [&] { for (const Position& p : positions) DrawImageFrame(sprite, p.x, p.y, 0); });
+        MillisecondsPerFrame(2, query, [&] {
+            for (const Position& p : positions)
+                DrawImageFrame(sprite, p.x, p.y, 0);
+        });
         auto libraryFrame = [&] {
-            for (const Position& p : positions) DrawImageFrame(sprite, p.x, p.y, 0);
+            for (const Position& p : positions)
+                DrawImageFrame(sprite, p.x, p.y, 0);
         };
         auto rawFrame = [&] {
             EnsureSceneBegun();
@@ -102,7 +108,8 @@ int GameMain() {
             for (const Position& p : positions) {
                 const float l = static_cast<float>(p.x) - 0.5f, t = static_cast<float>(p.y) - 0.5f;
                 const ScreenVertex quad[4] = {
-                    ScreenVertex(l, t + 32.0f, 0.0f, vMax, 0xFFFFFFFF), ScreenVertex(l, t, 0.0f, 0.0f, 0xFFFFFFFF),
+                    ScreenVertex(l, t + 32.0f, 0.0f, vMax, 0xFFFFFFFF),
+                    ScreenVertex(l, t, 0.0f, 0.0f, 0xFFFFFFFF),
                     ScreenVertex(l + 32.0f, t + 32.0f, uMax, vMax, 0xFFFFFFFF),
                     ScreenVertex(l + 32.0f, t, uMax, 0.0f, 0xFFFFFFFF)};
                 device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
@@ -116,7 +123,9 @@ int GameMain() {
             raw = std::min(raw, MillisecondsPerFrame(frames, query, rawFrame));
         }
         char line[160];
-        std::snprintf(line, sizeof line, "%5d sprites: DrawImageFrame %8.3f ms/frame, raw DrawPrimitiveUP %8.3f ms/frame, ratio %.2f\n",
+        std::snprintf(line, sizeof line,
+                      "%5d sprites: DrawImageFrame %8.3f ms/frame, raw DrawPrimitiveUP %8.3f "
+                      "ms/frame, ratio %.2f\n",
                       count, library, raw, library / raw);
         std::fputs(line, stdout);
         if (report) std::fputs(line, report);

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kCell = kBoardCell;
 
-Rgba BoardWood(float x, float y) { return WoodColour(x, y, 11, MakeRgb(204, 148, 86), MakeRgb(152, 98, 50)); }
+Rgba BoardWood(float x, float y) {
+    return WoodColour(x, y, 11, MakeRgb(204, 148, 86), MakeRgb(152, 98, 50));
+}
 
 // A recessed area: darker inside, with the shadow of its upper-left rim falling into it.
 Shader Recess(float left, float top, float right, float bottom, float radius, float darkness) {
@@ -23,7 +25,8 @@ Shader Recess(float left, float top, float right, float bottom, float radius, fl
             bool lower = (x - left) + (y - top) > (right - left + bottom - top) * 0.5f;
             return lower ? Rgba{1, 0.95f, 0.85f, 0.25f * lip} : Rgba{};
         }
-        float shade = darkness + 0.3f * (1.0f - SmoothStep(0.0f, 3.0f, std::fmin(x - left, y - top)));
+        float shade =
+            darkness + 0.3f * (1.0f - SmoothStep(0.0f, 3.0f, std::fmin(x - left, y - top)));
         return Rgba{0.12f, 0.06f, 0.0f, Clamp01(shade)};
     };
 }
@@ -33,7 +36,8 @@ Shader SmallHole(float cx, float cy, float radius) {
         float d = Distance(x, y, cx, cy);
         if (d > radius) return Rgba{};
         float lower = Clamp01(0.5f + 0.5f * ((x - cx) + (y - cy)) / (radius * 1.414f));
-        return Mix(MakeRgb(30, 16, 6), MakeRgb(95, 60, 30), lower * SmoothStep(0.4f, 1.0f, d / radius));
+        return Mix(MakeRgb(30, 16, 6), MakeRgb(95, 60, 30),
+                   lower * SmoothStep(0.4f, 1.0f, d / radius));
     };
 }
 
@@ -64,11 +68,13 @@ Shader Bevel(float width, float height, float size) {
         if (nearest > size) return Rgba{};
         float strength = 1.0f - nearest / size;
         bool lit = fromLeft == nearest || fromTop == nearest;
-        return lit ? Rgba{1.0f, 0.95f, 0.85f, 0.35f * strength} : Rgba{0.1f, 0.05f, 0.0f, 0.5f * strength};
+        return lit ? Rgba{1.0f, 0.95f, 0.85f, 0.35f * strength}
+                   : Rgba{0.1f, 0.05f, 0.0f, 0.5f * strength};
     };
 }
 
-void EngravedText(Canvas& c, float centreX, float top, const std::string& text, float scale, const Rgba& ink) {
+void EngravedText(Canvas& c, float centreX, float top, const std::string& text, float scale,
+                  const Rgba& ink) {
     float left = centreX - PixelTextWidth(text, scale) / 2.0f;
     DrawPixelText(c, left, top + 1.0f, text, scale, Rgba{1.0f, 0.97f, 0.9f, 0.55f});
     DrawPixelText(c, left, top, text, scale, ink);
@@ -90,7 +96,9 @@ void MenuPlate(Canvas& c, int top, const std::string& label, const Rgba& knob) {
     });
     for (float cx : {21.0f, 139.0f})
         Paint(c, static_cast<int>(cx) - 8, top + 6, static_cast<int>(cx) + 8, top + 26,
-              [&](float x, float y) { return ShadedDome(knob, x - cx, y - (t + 15.75f), 5.5f, 24.0f); });
+              [&](float x, float y) {
+                  return ShadedDome(knob, x - cx, y - (t + 15.75f), 5.5f, 24.0f);
+              });
     EngravedText(c, 80.0f, t + 9.0f, label, 2.0f, MakeRgb(72, 40, 14));
 }
 
@@ -118,12 +126,12 @@ void SecretLid(Canvas& c, int top) {
         float d = RoundedBoxDistance(x, y, 136.5f, t + 14.0f, 151.5f, t + 26.0f, 2.0f);
         if (d > 0.0f) return Rgba{};
         Rgba brass = Mix(MakeRgb(245, 210, 90), MakeRgb(170, 120, 30), (y - t - 14.0f) / 12.0f);
-        if (Distance(x, y, 144.0f, t + 19.5f) < 1.4f || (std::fabs(x - 144.0f) < 0.6f && y > t + 19.5f && y < t + 23.0f))
+        if (Distance(x, y, 144.0f, t + 19.5f) < 1.4f ||
+            (std::fabs(x - 144.0f) < 0.6f && y > t + 19.5f && y < t + 23.0f))
             return MakeRgb(60, 40, 10);
         return brass;
     });
 }
-
 
 // Paints a shader only over the box it can reach (plus a margin for lips and shadows).
 void PaintNear(Canvas& c, float left, float top, float right, float bottom, const Shader& shader) {
@@ -135,11 +143,13 @@ void PaintNear(Canvas& c, float left, float top, float right, float bottom, cons
 
 Canvas MakeBoardPanel() {
     Canvas c(BOARD_PICTURE_WIDTH, BOARD_PICTURE_HEIGHT);
-    const float width = static_cast<float>(BOARD_PICTURE_WIDTH), height = static_cast<float>(BOARD_PICTURE_HEIGHT);
+    const float width = static_cast<float>(BOARD_PICTURE_WIDTH),
+                height = static_cast<float>(BOARD_PICTURE_HEIGHT);
     PaintAll(c, [](float x, float y) { return BoardWood(x, y); });
     // Grid row 2: the tray where the code appears when a game is over.
     const float trayTop = 2 * kCell + 3.0f, trayBottom = 3 * kCell - 3.0f;
-    PaintNear(c, 3.0f, trayTop, 125.0f, trayBottom, Recess(3.0f, trayTop, 125.0f, trayBottom, 6.0f, 0.28f));
+    PaintNear(c, 3.0f, trayTop, 125.0f, trayBottom,
+              Recess(3.0f, trayTop, 125.0f, trayBottom, 6.0f, 0.28f));
     for (int i = 0; i < 4; ++i) {
         const float x = 16.0f + kCell * i, y = 2 * kCell + 16.0f;
         PaintNear(c, x - 5.0f, y - 5.0f, x + 5.0f, y + 5.0f, SmallHole(x, y, 5.0f));
@@ -149,11 +159,14 @@ Canvas MakeBoardPanel() {
         const float y = static_cast<float>(g * kCell);
         PaintNear(c, 2.0f, y, width - 2.0f, y, Groove(y, 2.0f, width - 2.0f));
     }
-    PaintNear(c, 4.0f * kCell, 3.0f * kCell, 4.0f * kCell, height, VerticalGroove(4.0f * kCell, 3.0f * kCell, height));
+    PaintNear(c, 4.0f * kCell, 3.0f * kCell, 4.0f * kCell, height,
+              VerticalGroove(4.0f * kCell, 3.0f * kCell, height));
     for (int g = 3; g <= 15; ++g) {
         const float top = static_cast<float>(g * kCell);
-        const float padLeft = 4 * kCell + 3.0f, padTop = top + 3.0f, padRight = width - 3.0f, padBottom = top + kCell - 3.0f;
-        PaintNear(c, padLeft, padTop, padRight, padBottom, Recess(padLeft, padTop, padRight, padBottom, 4.0f, 0.18f));
+        const float padLeft = 4 * kCell + 3.0f, padTop = top + 3.0f, padRight = width - 3.0f,
+                    padBottom = top + kCell - 3.0f;
+        PaintNear(c, padLeft, padTop, padRight, padBottom,
+                  Recess(padLeft, padTop, padRight, padBottom, 4.0f, 0.18f));
         for (int k = 0; k < 4; ++k) {
             const float x = 4 * kCell + 16.0f - 8.0f + (k % 2) * 16.0f;
             const float y = top + 16.0f + (k < 2 ? -8.0f : 8.0f);
@@ -168,7 +181,8 @@ Canvas MakeMenuStrip() {
     Canvas c(MENU_FRAME_WIDTH, MENU_FRAME_HEIGHT * MENU_FRAME_COUNT);
     PaintAll(c, [](float x, float y) {
         float localY = std::fmod(y, static_cast<float>(MENU_FRAME_HEIGHT));
-        Rgba wood = WoodColour(y * 2.0f + 40.0f, x * 0.4f, 5, MakeRgb(132, 82, 40), MakeRgb(92, 55, 24));
+        Rgba wood =
+            WoodColour(y * 2.0f + 40.0f, x * 0.4f, 5, MakeRgb(132, 82, 40), MakeRgb(92, 55, 24));
         // Each plate is its own piece: dark seams along its top and bottom.
         float seam = 1.0f - SmoothStep(0.0f, 1.5f, std::fmin(localY, MENU_FRAME_HEIGHT - localY));
         return Mix(wood, MakeRgb(40, 22, 8), 0.6f * seam);

@@ -29,7 +29,8 @@ void PutBgraRowsBottomUp(std::vector<uint8_t>& out, const Canvas& canvas) {
     }
 }
 
-void PutBitmapInfoHeader(std::vector<uint8_t>& out, int width, int height, int bitCount, uint32_t imageSize) {
+void PutBitmapInfoHeader(std::vector<uint8_t>& out, int width, int height, int bitCount,
+                         uint32_t imageSize) {
     Put32(out, 40);
     Put32(out, static_cast<uint32_t>(width));
     Put32(out, static_cast<uint32_t>(height));
@@ -54,7 +55,8 @@ std::vector<uint8_t> IconImage(const Canvas& canvas) {
     for (int y = h - 1; y >= 0; --y) {
         std::vector<uint8_t> row(maskStride, 0);
         for (int x = 0; x < w; ++x)
-            if (rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] == 0) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            if (rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] == 0)
+                row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         out.insert(out.end(), row.begin(), row.end());
     }
     return out;
@@ -67,7 +69,8 @@ std::vector<uint8_t> EncodeTga32(const Canvas& canvas) {
     out.push_back(0);  // no image id
     out.push_back(0);  // no colour map
     out.push_back(2);  // uncompressed true colour
-    for (int i = 0; i < 5; ++i) out.push_back(0);
+    for (int i = 0; i < 5; ++i)
+        out.push_back(0);
     Put16(out, 0);
     Put16(out, 0);
     Put16(out, static_cast<uint32_t>(canvas.Width()));
@@ -101,14 +104,16 @@ std::vector<uint8_t> EncodeBmp24(const Canvas& canvas, const Rgba& background) {
             out.push_back(rgba[x * 4 + 1]);
             out.push_back(rgba[x * 4 + 0]);
         }
-        for (int pad = w * 3; pad < stride; ++pad) out.push_back(0);
+        for (int pad = w * 3; pad < stride; ++pad)
+            out.push_back(0);
     }
     return out;
 }
 
 std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
     std::vector<std::vector<uint8_t>> bodies;
-    for (const Canvas& c : images) bodies.push_back(IconImage(c));
+    for (const Canvas& c : images)
+        bodies.push_back(IconImage(c));
     std::vector<uint8_t> out;
     Put16(out, 0);
     Put16(out, 1);  // icon
@@ -126,7 +131,8 @@ std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
         Put32(out, offset);
         offset += static_cast<uint32_t>(bodies[i].size());
     }
-    for (const auto& body : bodies) out.insert(out.end(), body.begin(), body.end());
+    for (const auto& body : bodies)
+        out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 

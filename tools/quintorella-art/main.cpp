@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     Canvas panel = MakeBoardPanel();
     Canvas head = MakeHeadPicture();
     std::vector<Canvas> icons;
-    for (int size : {16, 24, 32, 48, 64, 256}) icons.push_back(MakeIconImage(size));
+    for (int size : {16, 24, 32, 48, 64, 256})
+        icons.push_back(MakeIconImage(size));
 
     struct Output {
         const char* name;

@@ -17,8 +17,11 @@ Rgba SoftShadow(float dx, float dy, float radius) {
 }
 
 void DrawPeg(Canvas& frame, const Rgba& colour) {
-    PaintAll(frame, [](float x, float y) { return SoftShadow(x - kCentre, y - kCentre, kPegRadius); });
-    PaintAll(frame, [&](float x, float y) { return ShadedDome(colour, x - kCentre, y - kCentre, kPegRadius, 28.0f); });
+    PaintAll(frame,
+             [](float x, float y) { return SoftShadow(x - kCentre, y - kCentre, kPegRadius); });
+    PaintAll(frame, [&](float x, float y) {
+        return ShadedDome(colour, x - kCentre, y - kCentre, kPegRadius, 28.0f);
+    });
 }
 
 // A drilled hole: a dark well whose top-left inner wall is in shadow and whose lower-right wall
@@ -27,7 +30,8 @@ void DrawHole(Canvas& frame) {
     PaintAll(frame, [](float x, float y) {
         float d = Distance(x, y, kCentre, kCentre);
         if (d > kHoleRadius + 1.6f) return Rgba{};
-        if (d > kHoleRadius) return Rgba{0.1f, 0.05f, 0.0f, 0.35f * (1.0f - (d - kHoleRadius) / 1.6f)};
+        if (d > kHoleRadius)
+            return Rgba{0.1f, 0.05f, 0.0f, 0.35f * (1.0f - (d - kHoleRadius) / 1.6f)};
         float dx = (x - kCentre) / kHoleRadius, dy = (y - kCentre) / kHoleRadius;
         float wallLight = Clamp01(0.5f + 0.5f * (dx + dy) * 0.7071f);
         float edge = SmoothStep(0.55f, 1.0f, d / kHoleRadius);
@@ -80,23 +84,32 @@ Rgba PegColour(int colour) {
     return kColours[colour & 7];
 }
 
-Rgba BoardBackdrop() { return MakeRgb(BACKDROP_RED, BACKDROP_GREEN, BACKDROP_BLUE); }
+Rgba BoardBackdrop() {
+    return MakeRgb(BACKDROP_RED, BACKDROP_GREEN, BACKDROP_BLUE);
+}
 
 Canvas MakePegSheet() {
     const int rows = (PEG_FRAME_COUNT + PEG_SHEET_COLUMNS - 1) / PEG_SHEET_COLUMNS;
     Canvas sheet(PEG_SHEET_COLUMNS * PEG_FRAME_SIZE, rows * PEG_FRAME_SIZE);
     for (int i = 0; i < PEG_FRAME_COUNT; ++i) {
         Canvas frame(PEG_FRAME_SIZE, PEG_FRAME_SIZE);
-        if (i < kPegColourCount) DrawPeg(frame, PegColour(i));
-        else if (i == EMPTY_HOLE_FRAME) DrawHole(frame);
-        else if (i == CHECK_READY_FRAME) DrawCheckButton(frame, true);
-        else if (i == CHECK_NOT_READY_FRAME) DrawCheckButton(frame, false);
-        else if (i == CURRENT_ROW_FRAME) DrawCurrentRowMarker(frame);
+        if (i < kPegColourCount)
+            DrawPeg(frame, PegColour(i));
+        else if (i == EMPTY_HOLE_FRAME)
+            DrawHole(frame);
+        else if (i == CHECK_READY_FRAME)
+            DrawCheckButton(frame, true);
+        else if (i == CHECK_NOT_READY_FRAME)
+            DrawCheckButton(frame, false);
+        else if (i == CURRENT_ROW_FRAME)
+            DrawCurrentRowMarker(frame);
         // The remaining frames are not drawn by the game and stay transparent.
         frame.BleedColourIntoTransparency(3);
-        const int left = (i % PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE, top = (i / PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE;
+        const int left = (i % PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE,
+                  top = (i / PEG_SHEET_COLUMNS) * PEG_FRAME_SIZE;
         for (int y = 0; y < PEG_FRAME_SIZE; ++y)
-            for (int x = 0; x < PEG_FRAME_SIZE; ++x) sheet.At(left + x, top + y) = frame.At(x, y);
+            for (int x = 0; x < PEG_FRAME_SIZE; ++x)
+                sheet.At(left + x, top + y) = frame.At(x, y);
     }
     return sheet;
 }

@@ -62,7 +62,9 @@ const Glyph* FindGlyph(char c) {
 
 }  // namespace
 
-bool HasGlyph(char c) { return FindGlyph(c) != nullptr; }
+bool HasGlyph(char c) {
+    return FindGlyph(c) != nullptr;
+}
 
 bool GlyphPixel(char c, int column, int row) {
     const Glyph* g = FindGlyph(c);
@@ -75,7 +77,8 @@ float PixelTextWidth(const std::string& text, float scale) {
     return (text.size() * (kGlyphWidth + 1) - 1) * scale;
 }
 
-void DrawPixelText(Canvas& canvas, float x, float y, const std::string& text, float scale, const Rgba& colour) {
+void DrawPixelText(Canvas& canvas, float x, float y, const std::string& text, float scale,
+                   const Rgba& colour) {
     if (text.empty()) return;
     float corner = scale * 0.3f;
     float cell = (kGlyphWidth + 1) * scale;
@@ -93,13 +96,17 @@ void DrawPixelText(Canvas& canvas, float x, float y, const std::string& text, fl
         for (int dr = -1; dr <= 1; ++dr) {
             for (int dc = -1; dc <= 1; ++dc) {
                 if (!lit(tc + dc, row + dr)) continue;
-                float l = x + (tc + dc) * scale - 0.1f * scale, t = y + (row + dr) * scale - 0.1f * scale;
-                if (RoundedBoxDistance(px, py, l, t, l + 1.2f * scale, t + 1.2f * scale, corner) <= 0.0f) return colour;
+                float l = x + (tc + dc) * scale - 0.1f * scale,
+                      t = y + (row + dr) * scale - 0.1f * scale;
+                if (RoundedBoxDistance(px, py, l, t, l + 1.2f * scale, t + 1.2f * scale, corner) <=
+                    0.0f)
+                    return colour;
             }
         }
         return Rgba{};
     };
     float width = text.size() * cell;
     Paint(canvas, static_cast<int>(std::floor(x - scale)), static_cast<int>(std::floor(y - scale)),
-          static_cast<int>(std::ceil(x + width + scale)), static_cast<int>(std::ceil(y + (kGlyphHeight + 1) * scale)), shader);
+          static_cast<int>(std::ceil(x + width + scale)),
+          static_cast<int>(std::ceil(y + (kGlyphHeight + 1) * scale)), shader);
 }

@@ -17,4 +17,5 @@ bool HasGlyph(char c);
 float PixelTextWidth(const std::string& text, float scale);
 
 // Draws text with its top-left corner at (x, y), each font pixel scale × scale canvas pixels.
-void DrawPixelText(Canvas& canvas, float x, float y, const std::string& text, float scale, const Rgba& colour);
+void DrawPixelText(Canvas& canvas, float x, float y, const std::string& text, float scale,
+                   const Rgba& colour);

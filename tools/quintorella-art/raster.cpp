@@ -9,12 +9,17 @@ Rgba MakeRgb(int red, int green, int blue, float alpha) {
 }
 
 Rgba Mix(const Rgba& a, const Rgba& b, float t) {
-    return Rgba{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return Rgba{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                a.a + (b.a - a.a) * t};
 }
 
-Rgba Scaled(const Rgba& c, float factor) { return Rgba{c.r * factor, c.g * factor, c.b * factor, c.a}; }
+Rgba Scaled(const Rgba& c, float factor) {
+    return Rgba{c.r * factor, c.g * factor, c.b * factor, c.a};
+}
 
-Rgba WithAlpha(const Rgba& c, float alpha) { return Rgba{c.r, c.g, c.b, alpha}; }
+Rgba WithAlpha(const Rgba& c, float alpha) {
+    return Rgba{c.r, c.g, c.b, alpha};
+}
 
 Canvas::Canvas(int width, int height)
     : width(width), height(height), pixels(static_cast<size_t>(width) * height) {}
@@ -32,7 +37,8 @@ void Canvas::Blend(int x, int y, const Rgba& colour, float coverage) {
 
 void Canvas::Paste(const Canvas& other, int x, int y) {
     for (int sy = 0; sy < other.Height(); ++sy)
-        for (int sx = 0; sx < other.Width(); ++sx) Blend(x + sx, y + sy, other.At(sx, sy), 1.0f);
+        for (int sx = 0; sx < other.Width(); ++sx)
+            Blend(x + sx, y + sy, other.At(sx, sy), 1.0f);
 }
 
 std::vector<uint8_t> Canvas::ToRgba8() const {
@@ -62,10 +68,15 @@ void Canvas::BleedColourIntoTransparency(int passes) {
                         const Rgba& n = At(nx, ny);
                         // Colour already bled in counts a little, so the fill spreads outwards.
                         float w = n.a > 0.0f ? n.a : (n.r + n.g + n.b > 0.0f ? 0.05f : 0.0f);
-                        r += n.r * w; g += n.g * w; b += n.b * w; weight += w;
+                        r += n.r * w;
+                        g += n.g * w;
+                        b += n.b * w;
+                        weight += w;
                     }
                 }
-                if (weight > 0.0f) next[static_cast<size_t>(y) * width + x] = Rgba{r / weight, g / weight, b / weight, 0.0f};
+                if (weight > 0.0f)
+                    next[static_cast<size_t>(y) * width + x] =
+                        Rgba{r / weight, g / weight, b / weight, 0.0f};
             }
         }
         pixels.swap(next);
@@ -74,8 +85,10 @@ void Canvas::BleedColourIntoTransparency(int passes) {
 
 void Paint(Canvas& canvas, int x0, int y0, int x1, int y1, const Shader& shader) {
     constexpr int kGrid = 4;
-    x0 = std::max(x0, 0); y0 = std::max(y0, 0);
-    x1 = std::min(x1, canvas.Width()); y1 = std::min(y1, canvas.Height());
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, canvas.Width());
+    y1 = std::min(y1, canvas.Height());
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             float r = 0, g = 0, b = 0, a = 0;
@@ -83,7 +96,10 @@ void Paint(Canvas& canvas, int x0, int y0, int x1, int y1, const Shader& shader)
                 for (int sx = 0; sx < kGrid; ++sx) {
                     Rgba c = shader(x + (sx + 0.5f) / kGrid, y + (sy + 0.5f) / kGrid);
                     float ca = Clamp01(c.a);
-                    r += c.r * ca; g += c.g * ca; b += c.b * ca; a += ca;
+                    r += c.r * ca;
+                    g += c.g * ca;
+                    b += c.b * ca;
+                    a += ca;
                 }
             }
             if (a <= 0.0f) continue;
@@ -93,11 +109,16 @@ void Paint(Canvas& canvas, int x0, int y0, int x1, int y1, const Shader& shader)
     }
 }
 
-void PaintAll(Canvas& canvas, const Shader& shader) { Paint(canvas, 0, 0, canvas.Width(), canvas.Height(), shader); }
+void PaintAll(Canvas& canvas, const Shader& shader) {
+    Paint(canvas, 0, 0, canvas.Width(), canvas.Height(), shader);
+}
 
-float Distance(float x0, float y0, float x1, float y1) { return std::hypot(x1 - x0, y1 - y0); }
+float Distance(float x0, float y0, float x1, float y1) {
+    return std::hypot(x1 - x0, y1 - y0);
+}
 
-float RoundedBoxDistance(float x, float y, float left, float top, float right, float bottom, float radius) {
+float RoundedBoxDistance(float x, float y, float left, float top, float right, float bottom,
+                         float radius) {
     float cx = (left + right) * 0.5f, cy = (top + bottom) * 0.5f;
     float hx = (right - left) * 0.5f - radius, hy = (bottom - top) * 0.5f - radius;
     float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
@@ -105,7 +126,9 @@ float RoundedBoxDistance(float x, float y, float left, float top, float right, f
     return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float Clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
 
 float SmoothStep(float edge0, float edge1, float v) {
     float t = Clamp01((v - edge0) / (edge1 - edge0));

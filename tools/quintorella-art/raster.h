@@ -12,8 +12,8 @@ struct Rgba {
 };
 
 Rgba MakeRgb(int red, int green, int blue, float alpha = 1.0f);
-Rgba Mix(const Rgba& a, const Rgba& b, float t);      // t = 0 gives a, 1 gives b
-Rgba Scaled(const Rgba& c, float factor);             // colour channels only
+Rgba Mix(const Rgba& a, const Rgba& b, float t);  // t = 0 gives a, 1 gives b
+Rgba Scaled(const Rgba& c, float factor);         // colour channels only
 Rgba WithAlpha(const Rgba& c, float alpha);
 
 class Canvas {
@@ -39,7 +39,8 @@ private:
 };
 
 // A shape as a function of a point in pixel units (pixel centres at +0.5): the colour there,
-// with alpha 0 outside the shape. Paint samples it 4 x 4 times per pixel within [x0, x1) x [y0, y1).
+// with alpha 0 outside the shape. Paint samples it 4 x 4 times per pixel within [x0, x1) x [y0,
+// y1).
 using Shader = std::function<Rgba(float x, float y)>;
 void Paint(Canvas& canvas, int x0, int y0, int x1, int y1, const Shader& shader);
 void PaintAll(Canvas& canvas, const Shader& shader);
@@ -47,6 +48,7 @@ void PaintAll(Canvas& canvas, const Shader& shader);
 // Geometry helpers for shaders.
 float Distance(float x0, float y0, float x1, float y1);
 // Signed distance to a rounded rectangle (negative inside).
-float RoundedBoxDistance(float x, float y, float left, float top, float right, float bottom, float radius);
+float RoundedBoxDistance(float x, float y, float left, float top, float right, float bottom,
+                         float radius);
 float Clamp01(float v);
 float SmoothStep(float edge0, float edge1, float v);

@@ -9,7 +9,8 @@
 namespace {
 
 float Hash(int x, int y, unsigned seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return (h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
@@ -29,7 +30,8 @@ float ValueNoise(float x, float y, unsigned seed) {
 
 Rgba WoodColour(float x, float y, unsigned seed, const Rgba& light, const Rgba& dark) {
     // Grain runs down the board: rings are bands across x, bent by slow noise along y.
-    float warp = 3.0f * ValueNoise(x * 0.04f, y * 0.012f, seed) + 1.5f * ValueNoise(x * 0.1f, y * 0.03f, seed + 7);
+    float warp = 3.0f * ValueNoise(x * 0.04f, y * 0.012f, seed) +
+                 1.5f * ValueNoise(x * 0.1f, y * 0.03f, seed + 7);
     float rings = x * 0.11f + warp;
     float band = rings - std::floor(rings);
     float grain = std::pow(std::fabs(std::sin(band * 3.14159f)), 6.0f);
@@ -51,7 +53,8 @@ Rgba ShadedDome(const Rgba& base, float dx, float dy, float radius, float shinin
     float diffuse = std::max(0.0f, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / ll);
     float h[3] = {l[0] / ll, l[1] / ll, l[2] / ll + 1.0f};
     float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
-    float specular = std::pow(std::max(0.0f, (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl), shininess);
+    float specular =
+        std::pow(std::max(0.0f, (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl), shininess);
     float light = 0.5f + 0.62f * diffuse;
     float rim = 1.0f - 0.3f * SmoothStep(0.82f, 1.0f, std::sqrt(d2));
     Rgba c{base.r * light * rim, base.g * light * rim, base.b * light * rim, 1.0f};
