@@ -8,7 +8,7 @@
 #include "graphics/draw2d.h"
 #include "images/image_record.h"
 #include "images/images_hooks.h"
-#include "shell/registry.h"
+#include "core/registry.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/registry.h"
+#include "core/registry.h"
 
 // What makes an image a draw target: its render surface (level 0 of textures[0]), a system-memory
 // copy of the last finished picture, and the D3DX object that renders into the surface.

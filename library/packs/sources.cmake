@@ -1,5 +1,5 @@
 # Resource packs and strings.
-ardelix_core_sources(engine_string.cpp string_library.cpp)
+ardelix_core_sources(string_library.cpp)
 # LZ block codec, pack reader and writer.
 ardelix_core_sources(lz_codec.cpp pack_source.cpp pack_reader.cpp pack_writer.cpp pack_mount.cpp)
 # Image and font loaders of the mounted pack.

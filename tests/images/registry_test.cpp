@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/registry.h"
+#include "core/registry.h"
 
 namespace {
 
