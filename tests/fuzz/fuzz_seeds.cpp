@@ -1,6 +1,8 @@
 // Writes small seed corpora for the fuzz targets: LZ blocks (with their 2-byte destination size in
-// front) and packs of both versions in every encoding (without the 8 bytes the targets add).
-// Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210).
+// front), packs of both versions in every encoding (without the 8 bytes the targets add) and
+// network batches of every entry type.
+// Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210,
+// OUTDIR/netbatch).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "ardelix/packs.h"
+#include "net/net_batch.h"
 #include "packs/pack_writer.h"
 
 namespace {
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/lz", "/pack103", "/pack210"})
+    for (const char* sub : {"", "/lz", "/pack103", "/pack210", "/netbatch"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -93,6 +96,21 @@ int main(int argc, char** argv) {
             written += Save(dir + name, Bytes(pack.begin() + 8, pack.end()));
         }
     }
+    // Batches as peers send them: a state batch of every entry type, a ping, a one-text message.
+    NetBatchWriter state;
+    uint8_t block[kNetBlockSize] = {1, 2, 3};
+    state.AppendText("hello");
+    state.AppendVector(1.0f, 2.0f, 3.0f);
+    state.AppendBlock(block);
+    state.AppendData("payload", 7);
+    NetBatchWriter ping;
+    ping.AppendPing();
+    NetBatchWriter text;
+    text.AppendText(std::string(300, 't').c_str());
+    written += Save(root + "/netbatch/state", state.Bytes());
+    written += Save(root + "/netbatch/ping", ping.Bytes());
+    written += Save(root + "/netbatch/text", text.Bytes());
+
     std::printf("%d seeds written to %s\n", written, root.c_str());
     return 0;
 }
