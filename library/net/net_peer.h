@@ -36,6 +36,7 @@ enum class NetMessageKind {
 };
 
 struct NetPeerMessage {
+    explicit NetPeerMessage(NetMessageKind kind) : kind(kind) {}
     NetMessageKind kind;
     NetPlayerId playerId = 0;
     // ConnectComplete: true when the session was joined.
