@@ -383,8 +383,10 @@ void OwnTransport::HandleConnectRequest(Connection& c, const std::vector<uint8_t
     for (const auto& other : connections)
         players += other->state == Connection::State::Ready ? 1 : 0;
     uint32_t refusal = WelcomeAccepted;
-    if (std::memcmp(application, kNetApplicationGuid, 16) != 0) refusal = WelcomeWrongApplication;
-    if (maxPlayers > 0 && players >= maxPlayers) refusal = WelcomeFull;
+    if (std::memcmp(application, kNetApplicationGuid, 16) != 0)
+        refusal = WelcomeWrongApplication;
+    else if (maxPlayers > 0 && players >= maxPlayers)
+        refusal = WelcomeFull;
     if (refusal != WelcomeAccepted) {
         NetFieldWriter w;
         w.U32(refusal);
