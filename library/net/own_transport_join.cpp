@@ -27,6 +27,7 @@ bool OwnTransport::Host(uint32_t port, const std::string& name, uint32_t limit) 
             b = uint8_t(random());
         sessionName = name.substr(0, kMaxNameLength);
         maxPlayers = limit;
+        sessionPort = port;
         inSession = true;
         hosting = true;
         localId = 1;
@@ -70,6 +71,7 @@ bool OwnTransport::Connect(uint32_t port, const std::string& hostName) {
         c->address = AddressText(target);
         c->startedAt = Now();
         connections.push_back(std::move(c));
+        sessionPort = port;
         inSession = true;
     }
     StartWorker();
@@ -256,10 +258,20 @@ void OwnTransport::MigrateHost() {
         for (const auto& other : connections)
             highest = other->id > highest ? other->id : highest;
         nextId = highest + 1;
-        // Answer searches on the session port if it is free now that the old host is gone.
-        if (querySocket == INVALID_SOCKET) querySocket = OpenBound(SOCK_DGRAM, uint16_t(kNetPort));
+        ClaimSessionPort();
     }
     Queue(NetMessageKind::HostMigrate, newHost);
+}
+
+// A host that took over from another answers searches and joins on the session port as soon as
+// the old host has let it go; until then the session goes on for the players already in it.
+void OwnTransport::ClaimSessionPort() {
+    if (querySocket == INVALID_SOCKET) querySocket = OpenBound(SOCK_DGRAM, uint16_t(sessionPort));
+    if (BoundPort(listenSocket) == sessionPort) return;
+    SOCKET sessionListener = OpenBound(SOCK_STREAM, uint16_t(sessionPort));
+    if (sessionListener == INVALID_SOCKET) return;
+    CloseSocket(listenSocket);
+    listenSocket = sessionListener;
 }
 
 }  // namespace owntransport

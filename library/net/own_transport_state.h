@@ -37,6 +37,7 @@ constexpr size_t kMaxNameLength = 256;
 constexpr uint32_t kMaxListedPlayers = 64;
 constexpr size_t kMaxPendingOutput = 8u << 20;
 constexpr double kPingEverySeconds = 1.0;
+constexpr double kPortClaimEverySeconds = 1.0;
 constexpr long kWorkerWaitMicroseconds = 20000;
 
 double Now();
@@ -133,6 +134,7 @@ private:
                                uint32_t port);
     void Bury(PeerConnection& c);
     void MigrateHost();
+    void ClaimSessionPort();
     void Queue(NetMessageKind kind, NetPlayerId id);
     void Send(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload);
     void Flush(PeerConnection& c);
@@ -149,6 +151,8 @@ private:
     std::string localName;
     std::string sessionName;
     uint32_t maxPlayers = 0;
+    uint32_t sessionPort = kNetPort;  // where joiners connect and searches ask
+    double lastPortClaim = 0;
     uint8_t sessionInstance[16] = {};
     bool inSession = false;  // hosting, or joined (or joining)
     bool hosting = false;

@@ -52,6 +52,10 @@ void OwnTransport::WorkerLoop() {
         std::vector<PeerConnection*> indicating;
         {
             std::lock_guard<std::mutex> hold(lock);
+            if (hosting && Now() - lastPortClaim > kPortClaimEverySeconds) {
+                lastPortClaim = Now();
+                ClaimSessionPort();
+            }
             if (querySocket != INVALID_SOCKET && FD_ISSET(querySocket, &readable)) ServeQueries();
             if (listenSocket != INVALID_SOCKET && FD_ISSET(listenSocket, &readable))
                 AcceptConnections();

@@ -188,7 +188,22 @@ TEST_F(OwnTransportTest, JoinExchangeRoundTripAndHostLeaving) {
     EXPECT_EQ(migrated.id, joined.id);
     ASSERT_TRUE(joiner->GetPeerInfo(joined.id, &details));
     EXPECT_EQ(details.flags, kNetPlayerLocal | kNetPlayerHost);
+
+    // Once the old host has closed, the new one takes the session port: a newcomer joins there.
     host->Close();
+    bool joinedNewHost = false;
+    for (int attempt = 0; attempt < 10 && !joinedNewHost; ++attempt) {
+        Recorder attemptLog;
+        auto newcomer = Start(attemptLog, "L");
+        ASSERT_TRUE(newcomer->Connect(kTestPort, "127.0.0.1"));
+        joinedNewHost =
+            attemptLog.WaitFor(NetMessageKind::ConnectComplete, &complete) && complete.result;
+        if (joinedNewHost)
+            EXPECT_TRUE(joinLog.WaitFor(NetMessageKind::CreatePlayer, nullptr, joined.id + 1));
+        newcomer->Close();
+        if (!joinedNewHost) Sleep(300);
+    }
+    EXPECT_TRUE(joinedNewHost);
     joiner->Close();
 }
 
