@@ -10,6 +10,7 @@
 #include "graphics/state_cache.h"
 #include "images/images_lifecycle.h"
 #include "input/input_lifecycle.h"
+#include "net/net_lifecycle.h"
 #include "shell/debug_log.h"
 #include "shell/shell_state.h"
 #include "shell/window_events.h"
@@ -26,6 +27,8 @@ constexpr LifecycleStep kProcessStartSteps[] = {
 
 // Process end, after the program's entry returned (or from the fatal-error path).
 constexpr LifecycleStep kProcessStopSteps[] = {
+    // A session the program left open is closed before the devices go.
+    {"network session", Lifetime::Process, StopNetwork},
     {"display mode", Lifetime::Process, [] { return ShutdownDevices(), true; }},
     {"window", Lifetime::Process, [] { return DestroyDXWindow(), true; }},
 };
