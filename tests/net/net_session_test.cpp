@@ -357,7 +357,9 @@ TEST_F(NetSessionTest, MessagesFromAnotherThreadAreSafeAgainstTheProgramThread) 
     for (int i = 0; i < 20000 && !done; ++i) {
         QueueNetVector(1, 2, 3);
         const void* data = NetPlayerData(0);
-        if (data) EXPECT_EQ(std::memcmp(data, "dd", 2), 0);
+        if (data) {
+            EXPECT_EQ(std::memcmp(data, "dd", 2), 0);
+        }
         EXPECT_LE(NetPlayerTextCount(0), 1);
         if (i % 16 == 0) Step(0.001);
     }

@@ -198,8 +198,9 @@ TEST_F(OwnTransportTest, JoinExchangeRoundTripAndHostLeaving) {
         ASSERT_TRUE(newcomer->Connect(kTestPort, "127.0.0.1"));
         joinedNewHost =
             attemptLog.WaitFor(NetMessageKind::ConnectComplete, &complete) && complete.result;
-        if (joinedNewHost)
+        if (joinedNewHost) {
             EXPECT_TRUE(joinLog.WaitFor(NetMessageKind::CreatePlayer, nullptr, joined.id + 1));
+        }
         newcomer->Close();
         if (!joinedNewHost) Sleep(300);
     }
