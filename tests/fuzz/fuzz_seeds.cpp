@@ -1,8 +1,8 @@
 // Writes small seed corpora for the fuzz targets: LZ blocks (with their 2-byte destination size in
 // front), packs of both versions in every encoding (without the 8 bytes the targets add) and
-// network batches of every entry type.
+// network batches of every entry type and own-transport streams.
 // Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210,
-// OUTDIR/netbatch).
+// OUTDIR/netbatch, OUTDIR/netframes).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "ardelix/packs.h"
 #include "net/net_batch.h"
+#include "net/net_frames.h"
 #include "packs/pack_writer.h"
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/lz", "/pack103", "/pack210", "/netbatch"})
+    for (const char* sub : {"", "/lz", "/pack103", "/pack210", "/netbatch", "/netframes"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -110,6 +111,17 @@ int main(int argc, char** argv) {
     written += Save(root + "/netbatch/state", state.Bytes());
     written += Save(root + "/netbatch/ping", ping.Bytes());
     written += Save(root + "/netbatch/text", text.Bytes());
+
+    // A stream of frames as a joiner sends them (the first byte picks the split size).
+    NetFieldWriter request;
+    request.Bytes(std::vector<uint8_t>(16, 0x3D).data(), 16);
+    request.String("player");
+    request.U32(2701);
+    Bytes stream = {7};
+    AppendNetFrame(stream, 1, request.Out());
+    AppendNetFrame(stream, 4, state.Bytes());
+    AppendNetFrame(stream, 5, Bytes{1, 0, 0, 0});
+    written += Save(root + "/netframes/stream", stream);
 
     std::printf("%d seeds written to %s\n", written, root.c_str());
     return 0;
