@@ -1,5 +1,7 @@
-// The network module's rules over NetPeer. Every entry point takes the one lock; the peer is
-// closed outside it, because closing waits for worker threads that may be waiting for the lock.
+// The network module's rules over NetPeer. Every entry point takes the one lock while it reads or
+// changes the module's state, and calls the peer only after letting it go (the handler's own
+// queries aside): a peer may wait for its worker threads inside a call, and they may be waiting
+// for the lock in the handler.
 #include "net/net_session.h"
 
 #include <cstring>
@@ -96,11 +98,6 @@ bool NetSession::StartUp() {
     return true;
 }
 
-bool NetSession::PublishName(const char* playerName) {
-    localPlayerName = playerName ? playerName : "";
-    return netPeer->SetPeerInfo(localPlayerName);
-}
-
 int32_t NetSession::FindSessions() {
     NetPeer* peer;
     {
@@ -121,19 +118,26 @@ EngineString NetSession::FoundSessionHost(int32_t index) {
     return EngineString(foundSessions[index].hostName);
 }
 
-bool NetSession::Host(const char* playerName, const char* sessionName, int32_t maxPlayers) {
+NetPeer* NetSession::StartAs(const char* playerName) {
     Guard hold(lock);
-    if (!StartUp()) return false;
-    PublishName(playerName);
-    return netPeer->Host(kNetPort, sessionName ? sessionName : "",
-                         maxPlayers > 0 ? uint32_t(maxPlayers) : 0);
+    if (!StartUp()) return nullptr;
+    localPlayerName = playerName ? playerName : "";
+    return netPeer.get();
+}
+
+bool NetSession::Host(const char* playerName, const char* sessionName, int32_t maxPlayers) {
+    NetPeer* peer = StartAs(playerName);
+    if (!peer) return false;
+    peer->SetPeerInfo(playerName ? playerName : "");
+    return peer->Host(kNetPort, sessionName ? sessionName : "",
+                      maxPlayers > 0 ? uint32_t(maxPlayers) : 0);
 }
 
 bool NetSession::Join(const char* playerName, const char* hostName) {
-    Guard hold(lock);
-    if (!StartUp()) return false;
-    PublishName(playerName);
-    return netPeer->Connect(kNetPort, hostName ? hostName : "");
+    NetPeer* peer = StartAs(playerName);
+    if (!peer) return false;
+    peer->SetPeerInfo(playerName ? playerName : "");
+    return peer->Connect(kNetPort, hostName ? hostName : "");
 }
 
 void NetSession::Leave() {
@@ -156,8 +160,14 @@ void NetSession::Leave() {
 }
 
 void NetSession::Update() {
+    PeerCalls calls;
+    NetPeer* peer = PlanUpdate(calls);
+    if (peer) calls.Run(*peer);
+}
+
+NetPeer* NetSession::PlanUpdate(PeerCalls& calls) {
     Guard hold(lock);
-    if (!netReady) return;
+    if (!netReady) return nullptr;
     const double now = clock();
     const float dt = float(now - lastUpdateTime);
     lastUpdateTime = now;
@@ -165,12 +175,9 @@ void NetSession::Update() {
 
     pingTimer += dt;
     if (pingTimer > pingInterval) {
-        NetBatchWriter ping;
-        ping.AppendPing();
+        calls.ping.AppendPing();
         for (const PlayerSlot& slot : players) {
-            if (slot.active)
-                netPeer->SendTo(slot.playerId, ping.Bytes().data(), uint32_t(ping.Bytes().size()),
-                                kNetSendNoComplete | kNetSendPriorityHigh);
+            if (slot.active) calls.list.push_back({PeerCalls::SendPing, slot.playerId});
         }
         pingTimer = 0;
     }
@@ -181,7 +188,7 @@ void NetSession::Update() {
         slot.textTimer += dt;
         if (slot.sendTimer > kNetPlayerTimeout) {
             // The slot empties when the peer reports the player destroyed; nothing more is sent.
-            netPeer->DestroyPeer(slot.playerId);
+            calls.list.push_back({PeerCalls::Destroy, slot.playerId});
             continue;
         }
         if (slot.textTimer > slot.textLifetime) {
@@ -189,13 +196,39 @@ void NetSession::Update() {
             slot.texts.clear();
         }
         if (slot.sendTimer > slot.sendInterval) {
-            if (!outgoingBatch.Empty())
-                netPeer->SendTo(slot.playerId, outgoingBatch.Bytes().data(),
-                                uint32_t(outgoingBatch.Bytes().size()), kNetSendNoComplete);
+            if (!outgoingBatch.Empty()) calls.list.push_back({PeerCalls::SendState, slot.playerId});
             slot.sendTimer = 0;
         }
     }
+    for (const PeerCalls::Call& call : calls.list) {
+        if (call.kind == PeerCalls::SendState) {
+            calls.state = outgoingBatch.Bytes();
+            break;
+        }
+    }
     outgoingBatch.Clear();
+    return netPeer.get();
+}
+
+void NetSession::PeerCalls::Run(NetPeer& peer) const {
+    for (const Call& call : list) {
+        switch (call.kind) {
+            case SendPing:
+                peer.SendTo(call.player, ping.Bytes().data(), uint32_t(ping.Bytes().size()),
+                            kNetSendNoComplete | kNetSendPriorityHigh);
+                break;
+            case SendText:
+                peer.SendTo(call.player, text.Bytes().data(), uint32_t(text.Bytes().size()),
+                            kNetSendNoComplete | kNetSendPriorityHigh);
+                break;
+            case SendState:
+                peer.SendTo(call.player, state.data(), uint32_t(state.size()), kNetSendNoComplete);
+                break;
+            case Destroy:
+                peer.DestroyPeer(call.player);
+                break;
+        }
+    }
 }
 
 void NetSession::QueueText(const char* text) {
@@ -219,26 +252,33 @@ void NetSession::QueueData(const void* data, int32_t length) {
     outgoingBatch.AppendData(data, uint32_t(length));
 }
 
-void NetSession::SendTextNow(const PlayerSlot& slot, const char* text) {
-    NetBatchWriter batch;
-    batch.AppendText(text);
-    netPeer->SendTo(slot.playerId, batch.Bytes().data(), uint32_t(batch.Bytes().size()),
-                    kNetSendNoComplete | kNetSendPriorityHigh);
-}
-
 void NetSession::SendTextTo(int32_t slot, const char* text) {
-    Guard hold(lock);
-    PlayerSlot* target = Slot(slot);
-    if (!netReady || !target || !target->active) return;
-    SendTextNow(*target, text);
+    PeerCalls calls;
+    NetPeer* peer = nullptr;
+    {
+        Guard hold(lock);
+        const PlayerSlot* target = Slot(slot);
+        if (!netReady || !target || !target->active) return;
+        calls.list.push_back({PeerCalls::SendText, target->playerId});
+        peer = netPeer.get();
+    }
+    calls.text.AppendText(text);
+    calls.Run(*peer);
 }
 
 void NetSession::BroadcastText(const char* text) {
-    Guard hold(lock);
-    if (!netReady) return;
-    for (const PlayerSlot& slot : players) {
-        if (slot.active) SendTextNow(slot, text);
+    PeerCalls calls;
+    NetPeer* peer = nullptr;
+    {
+        Guard hold(lock);
+        if (!netReady) return;
+        for (const PlayerSlot& slot : players) {
+            if (slot.active) calls.list.push_back({PeerCalls::SendText, slot.playerId});
+        }
+        peer = netPeer.get();
     }
+    calls.text.AppendText(text);
+    calls.Run(*peer);
 }
 
 PlayerSlot* NetSession::Slot(int32_t slot) {

@@ -89,14 +89,30 @@ public:
     void HandleNetMessage(const NetPeerMessage& message) override;
 
 private:
+    // What an update or an immediate text asks of the peer, decided under the lock and carried
+    // out after it, in order.
+    struct PeerCalls {
+        enum Kind { SendPing, SendText, SendState, Destroy };
+        struct Call {
+            Kind kind;
+            NetPlayerId player;
+        };
+        std::vector<Call> list;
+        NetBatchWriter ping;
+        NetBatchWriter text;
+        std::vector<uint8_t> state;
+        void Run(NetPeer& peer) const;
+    };
+
     bool StartUp();
-    bool PublishName(const char* playerName);
+    // Starts the module if needed and notes the local player's name; the peer, or null.
+    NetPeer* StartAs(const char* playerName);
+    NetPeer* PlanUpdate(PeerCalls& calls);
     PlayerSlot* ActiveSlot(NetPlayerId id);
     PlayerSlot* Slot(int32_t slot);
     void OnCreatePlayer(NetPlayerId id);
     void OnReceive(NetPlayerId sender, const uint8_t* data, uint32_t size);
     void OnEnumResponse(const NetPeerMessage& message);
-    void SendTextNow(const PlayerSlot& slot, const char* text);
 
     NetPeerFactory factory;
     NetClock clock;
