@@ -1,6 +1,11 @@
 // The recording peer and the fake clock the network module's tests run on.
 #include "net/fake_net_peer.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
 #include "ardelix/net.h"
 
 namespace {
@@ -39,7 +44,17 @@ public:
     }
     bool DestroyPeer(NetPlayerId player) override {
         world.destroyed.push_back(player);
-        if (world.destroyRaisesMessage) world.RemovePlayer(player);
+        if (world.destroyWaitsForWorker) {
+            auto raised = std::async(std::launch::async, [player] { world.RemovePlayer(player); });
+            if (raised.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+                // The handler is stuck behind a lock the caller holds: report and stop here, as
+                // the waiting thread can never be joined.
+                std::fprintf(stderr, "deadlock: DestroyPeer called with the network lock held\n");
+                std::_Exit(3);
+            }
+        } else if (world.destroyRaisesMessage) {
+            world.RemovePlayer(player);
+        }
         return true;
     }
     bool GetPeerInfo(NetPlayerId player, NetPlayerDetails* details) override {

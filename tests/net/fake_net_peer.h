@@ -36,6 +36,9 @@ struct FakeNetWorld {
     std::map<NetPlayerId, uint32_t> roundTrips;
     std::vector<NetPeerMessage> enumResponses;  // delivered during every search
     bool destroyRaisesMessage = true;
+    // Raise the destroy message on another thread and wait for it, as a peer with worker threads
+    // may do inside DestroyPeer.
+    bool destroyWaitsForWorker = false;
 
     void Raise(const NetPeerMessage& message) const { handler->HandleNetMessage(message); }
     // Announces a player as the peer does: details first, then the create message.

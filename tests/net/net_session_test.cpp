@@ -248,6 +248,14 @@ TEST_F(NetSessionTest, PlayersAreDroppedAfterTwentySecondsWithoutUpdates) {
     EXPECT_EQ(NetPlayerCount(), 0);
 }
 
+TEST_F(NetSessionTest, PeerMayWaitForItsWorkerThreadsInsideACall) {
+    FakeNetWorld& net = FakeNet();
+    net.AddPlayer(5, "ann", 0);
+    net.destroyWaitsForWorker = true;
+    Step(25.0);  // the process ends with an error if the lock is still held here
+    EXPECT_EQ(NetPlayerCount(), 0);
+}
+
 TEST_F(NetSessionTest, TextsExpireAfterTenSecondsWithoutNewText) {
     FakeNetWorld& net = FakeNet();
     net.AddPlayer(5, "ann", 0);
