@@ -70,10 +70,8 @@ void LoadFileIntoBuffer(int32_t buffer, const EngineString& path) {
 void SaveBufferToFile(int32_t buffer, const EngineString& path) {
     D3DXIMAGE_FILEFORMAT format;
     if (!FileFormatFor(path, &format)) return;
-    IDirect3DSurface9* surface = ReadableBufferSurface(buffer);
-    if (!surface) return;
-    D3DXSaveSurfaceToFileA(path.c_str(), format, surface, nullptr, nullptr);
-    surface->Release();
+    const ComOwner<IDirect3DSurface9> surface(ReadableBufferSurface(buffer));
+    if (surface) D3DXSaveSurfaceToFileA(path.c_str(), format, surface.Get(), nullptr, nullptr);
 }
 
 void SaveImageFrame(int32_t image, const EngineString& path, int32_t frame) {

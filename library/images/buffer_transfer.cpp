@@ -32,18 +32,16 @@ void CopyRect(IDirect3DSurface9* to, int32_t tx, int32_t ty, IDirect3DSurface9* 
 // in its backup first (brought up to date), then on its render surface.
 void CopyIntoImage(ImageRecord& target, int32_t targetHandle, int32_t tx, int32_t ty,
                    int32_t source, int32_t sx, int32_t sy, uint32_t width, uint32_t height) {
-    IDirect3DSurface9* from = ReadableBufferSurface(source);
+    const ComOwner<IDirect3DSurface9> from(ReadableBufferSurface(source));
     if (target.renderTarget) {
         RenderTargetAttachment& rt = *target.renderTarget;
         PullSurfaceToBackup(rt);
-        CopyRect(rt.backupSurface.Get(), tx, ty, from, sx, sy, width, height);
+        CopyRect(rt.backupSurface.Get(), tx, ty, from.Get(), sx, sy, width, height);
         PushBackupToSurface(rt);
     } else {
-        IDirect3DSurface9* to = AcquireBufferSurface(targetHandle);
-        CopyRect(to, tx, ty, from, sx, sy, width, height);
-        if (to) to->Release();
+        const ComOwner<IDirect3DSurface9> to(AcquireBufferSurface(targetHandle));
+        CopyRect(to.Get(), tx, ty, from.Get(), sx, sy, width, height);
     }
-    if (from) from->Release();
 }
 
 }  // namespace

@@ -26,11 +26,9 @@ void SelectBackBuffer() {
     IDirect3DDevice9* device = D3DDevice();
     currentTargetHandle = kBackBufferHandle;
     if (!device) return;
-    IDirect3DSurface9* back = nullptr;
-    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
-        device->SetRenderTarget(0, back);
-        back->Release();
-    }
+    ComOwner<IDirect3DSurface9> back;
+    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.Receive())))
+        device->SetRenderTarget(0, back.Get());
     // SetRenderTarget resets the viewport to the whole target; keep the one the program chose.
     const D3DVIEWPORT9& viewport = GraphicsDevice().viewport;
     if (viewport.Width != 0 && viewport.Height != 0) device->SetViewport(&viewport);

@@ -47,12 +47,9 @@ void ClearTexture(IDirect3DTexture9* texture) {
 int32_t StoreLoadedPicture(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& info) {
     uint32_t texWidth, texHeight;
     TextureLevelSize(texture, &texWidth, &texHeight);
-    if (texWidth == 0 || texHeight == 0) {
-        texture->Release();
-        return 0;
-    }
     auto record = std::make_unique<ImageRecord>(1);
     record->textures[0].Reset(texture);
+    if (texWidth == 0 || texHeight == 0) return 0;
     record->uMax = static_cast<float>(info.Width) / static_cast<float>(texWidth);
     record->vMax = static_cast<float>(info.Height) / static_cast<float>(texHeight);
     record->width = record->nativeWidth = static_cast<float>(info.Width);
@@ -63,18 +60,16 @@ int32_t StoreLoadedPicture(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& inf
 
 // Cuts frameCount cells of fw x fh from the sheet, left to right then top to bottom from cell 0.
 // Takes over the sheet and releases it; a frame wider than the sheet gives 0.
-int32_t CutStrip(IDirect3DTexture9* sheet, const D3DXIMAGE_INFO& info, uint32_t fw, uint32_t fh,
-                 int32_t first, uint32_t frameCount) {
-    if (fw > info.Width) {  // not one whole frame per row
-        sheet->Release();
-        return 0;
-    }
-    IDirect3DSurface9* sheetSurface = TextureSurface(sheet);
+int32_t CutStrip(IDirect3DTexture9* sheetTexture, const D3DXIMAGE_INFO& info, uint32_t fw,
+                 uint32_t fh, int32_t first, uint32_t frameCount) {
+    const ComOwner<IDirect3DTexture9> sheet(sheetTexture);
+    if (fw > info.Width) return 0;  // not one whole frame per row
+    const ComOwner<IDirect3DSurface9> sheetSurface(TextureSurface(sheet.Get()));
     uint32_t sheetWidth, sheetHeight;
-    TextureLevelSize(sheet, &sheetWidth, &sheetHeight);
+    TextureLevelSize(sheet.Get(), &sheetWidth, &sheetHeight);
     const uint32_t perRow = info.Width / fw;
     auto record = std::make_unique<ImageRecord>(frameCount);
-    bool complete = sheetSurface != nullptr;
+    bool complete = static_cast<bool>(sheetSurface);
     for (uint32_t i = 0; complete && i < frameCount; ++i) {
         IDirect3DTexture9* frame = CreateFrameTexture(fw, fh);
         if (!frame) {
@@ -90,15 +85,12 @@ int32_t CutStrip(IDirect3DTexture9* sheet, const D3DXIMAGE_INFO& info, uint32_t 
                              static_cast<LONG>(std::min<uint64_t>(left + fw, sheetWidth)),
                              static_cast<LONG>(std::min<uint64_t>(top + fh, sheetHeight))};
         const RECT target = {0, 0, source.right - source.left, source.bottom - source.top};
-        IDirect3DSurface9* frameSurface = TextureSurface(frame);
+        const ComOwner<IDirect3DSurface9> frameSurface(TextureSurface(frame));
         if (frameSurface) {
-            D3DXLoadSurfaceFromSurface(frameSurface, nullptr, &target, sheetSurface, nullptr,
-                                       &source, D3DX_FILTER_NONE, 0);
-            frameSurface->Release();
+            D3DXLoadSurfaceFromSurface(frameSurface.Get(), nullptr, &target, sheetSurface.Get(),
+                                       nullptr, &source, D3DX_FILTER_NONE, 0);
         }
     }
-    if (sheetSurface) sheetSurface->Release();
-    sheet->Release();
     if (!complete) return 0;
 
     uint32_t texWidth, texHeight;
@@ -238,13 +230,11 @@ int32_t DuplicateImage(int32_t image) {
         IDirect3DTexture9* target = CreateFrameTexture(texWidth, texHeight);
         if (!target) return 0;
         copy->textures[i].Reset(target);
-        IDirect3DSurface9* from = TextureSurface(source->textures[i].Get());
-        IDirect3DSurface9* to = TextureSurface(target);
+        const ComOwner<IDirect3DSurface9> from(TextureSurface(source->textures[i].Get()));
+        const ComOwner<IDirect3DSurface9> to(TextureSurface(target));
         if (from && to)
-            D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr,
+            D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(), nullptr, nullptr,
                                        D3DX_FILTER_NONE, 0);
-        if (from) from->Release();
-        if (to) to->Release();
     }
     return StoreImage(std::move(copy));
 }

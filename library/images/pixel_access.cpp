@@ -92,13 +92,11 @@ HRESULT LockThroughScratch(int32_t buffer) {
     scratch->height = static_cast<float>(height);
     scratch->uMax = static_cast<float>(width) / static_cast<float>(texWidth);
     scratch->vMax = static_cast<float>(height) / static_cast<float>(texHeight);
-    IDirect3DSurface9* picture = ReadableBufferSurface(buffer);
-    IDirect3DSurface9* target = TextureSurface(texture);
+    const ComOwner<IDirect3DSurface9> picture(ReadableBufferSurface(buffer));
+    const ComOwner<IDirect3DSurface9> target(TextureSurface(texture));
     if (picture && target)
-        D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, picture, nullptr, nullptr,
+        D3DXLoadSurfaceFromSurface(target.Get(), nullptr, nullptr, picture.Get(), nullptr, nullptr,
                                    D3DX_FILTER_NONE, 0);
-    if (picture) picture->Release();
-    if (target) target->Release();
     const HRESULT result = LockTexture(*scratch, texture);
     lockScratch = std::move(scratch);
     lockScratchOwner = buffer;
@@ -134,19 +132,18 @@ uint32_t ReadSurfacePixel(IDirect3DSurface9* surface, int32_t x, int32_t y, bool
     const uint32_t bytes = BufferBytesPerPixel(desc.Format);
     if (bytes == 0) {
         // A format without a direct conversion: let D3DX turn the one pixel into A8R8G8B8.
-        IDirect3DSurface9* one = nullptr;
+        ComOwner<IDirect3DSurface9> one;
         uint32_t value = 0;
         const RECT source = {x, y, x + 1, y + 1};
-        if (SUCCEEDED(D3DDevice()->CreateOffscreenPlainSurface(1, 1, D3DFMT_A8R8G8B8,
-                                                               D3DPOOL_SYSTEMMEM, &one, nullptr))) {
+        if (SUCCEEDED(D3DDevice()->CreateOffscreenPlainSurface(
+                1, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, one.Receive(), nullptr))) {
             D3DLOCKED_RECT locked;
-            if (SUCCEEDED(D3DXLoadSurfaceFromSurface(one, nullptr, nullptr, surface, nullptr,
+            if (SUCCEEDED(D3DXLoadSurfaceFromSurface(one.Get(), nullptr, nullptr, surface, nullptr,
                                                      &source, D3DX_FILTER_NONE, 0)) &&
                 SUCCEEDED(one->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
                 std::memcpy(&value, locked.pBits, 4);
                 one->UnlockRect();
             }
-            one->Release();
         }
         return opaque ? value | 0xFF000000u : value;
     }
@@ -229,22 +226,16 @@ void WriteLockedPixel(int32_t x, int32_t y, uint32_t argb, int32_t buffer) {
 uint32_t ReadBufferPixel(int32_t x, int32_t y, int32_t buffer) {
     if (!D3DDevice()) return 0;
     if (IsScreenBuffer(buffer)) {
-        IDirect3DSurface9* surface = AcquireBufferSurface(buffer);
-        if (!surface) return 0;
-        const uint32_t value = ReadSurfacePixel(surface, x, y, true);
-        surface->Release();
-        return value;
+        const ComOwner<IDirect3DSurface9> surface(AcquireBufferSurface(buffer));
+        return surface ? ReadSurfacePixel(surface.Get(), x, y, true) : 0;
     }
     ImageRecord* record = LookupImage(buffer);
     if (!record) return 0;
     if (record->renderTarget) {
         // Read from a copy: going through the lock scratch would draw the picture back into the
         // image for nothing and end a lock the program may hold on another buffer.
-        IDirect3DSurface9* copy = ReadableBufferSurface(buffer);
-        if (!copy) return 0;
-        const uint32_t value = ReadSurfacePixel(copy, x, y, false);
-        copy->Release();
-        return value;
+        const ComOwner<IDirect3DSurface9> copy(ReadableBufferSurface(buffer));
+        return copy ? ReadSurfacePixel(copy.Get(), x, y, false) : 0;
     }
     if (record->lockBits) return ReadLockedPixel(x, y, buffer);  // the program's own lock stays
     if (FAILED(LockDrawBuffer(buffer))) return 0;

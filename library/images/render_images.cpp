@@ -27,23 +27,22 @@ IDirect3DTexture9* CreateRenderTexture(uint32_t width, uint32_t height) {
 
 bool AttachRenderTarget(ImageRecord& record, uint32_t width, uint32_t height) {
     if (!D3DDevice() || width == 0 || height == 0) return false;
-    IDirect3DTexture9* texture = CreateRenderTexture(width, height);
+    ComOwner<IDirect3DTexture9> texture(CreateRenderTexture(width, height));
     if (!texture) return false;
     auto attachment = std::make_unique<RenderTargetAttachment>();
-    attachment->surface.Reset(TextureSurface(texture));
+    attachment->surface.Reset(TextureSurface(texture.Get()));
     D3DSURFACE_DESC desc;
     if (!attachment->surface || FAILED(attachment->surface->GetDesc(&desc)) ||
         FAILED(D3DXCreateRenderToSurface(D3DDevice(), desc.Width, desc.Height, desc.Format, TRUE,
                                          D3DFMT_D16, attachment->renderer.Receive())) ||
         (attachment->backupSurface.Reset(CreateSystemSurface(desc.Width, desc.Height, desc.Format)),
          !attachment->backupSurface)) {
-        texture->Release();
         return false;
     }
     // A new canvas is transparent black, on the device and in its backup.
     D3DDevice()->ColorFill(attachment->surface.Get(), nullptr, 0);
     ClearSystemSurface(attachment->backupSurface.Get());
-    record.textures[0].Reset(texture);
+    record.textures[0] = std::move(texture);
     record.uMax = static_cast<float>(width) / static_cast<float>(desc.Width);
     record.vMax = static_cast<float>(height) / static_cast<float>(desc.Height);
     record.renderTarget = std::move(attachment);
@@ -67,10 +66,9 @@ void PushBackupToSurface(RenderTargetAttachment& rt) {
 void CopyRenderPicture(const ImageRecord& source, ImageRecord& copy) {
     if (!source.renderTarget || !copy.renderTarget) return;
     // The source's latest picture, even while it is the draw target and its backup lags behind.
-    IDirect3DSurface9* picture = RenderSurfaceCopy(*source.renderTarget);
+    const ComOwner<IDirect3DSurface9> picture(RenderSurfaceCopy(*source.renderTarget));
     CopySurface(copy.renderTarget->backupSurface.Get(),
-                picture ? picture : source.renderTarget->backupSurface.Get());
-    if (picture) picture->Release();
+                picture ? picture.Get() : source.renderTarget->backupSurface.Get());
     PushBackupToSurface(*copy.renderTarget);
 }
 
