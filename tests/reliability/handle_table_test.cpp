@@ -1,0 +1,535 @@
+// Every public function that takes a handle, called with handles that name nothing: 0, -1, one past
+// the registry's end, far past it, a deleted handle and a live handle of another kind. Each call
+// must give its failure value and change nothing (no drawing, no file, no lost or altered object);
+// the program goes on. The rows are checked against the public headers, so a function added later
+// without a row fails the suite by name.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ardelix/fonts.h"
+#include "ardelix/graphics.h"
+#include "ardelix/images.h"
+#include "ardelix/net.h"
+#include "images/draw_target.h"
+#include "images/image_record.h"
+#include "reliability/header_scan.h"
+#include "support/back_buffer_pixels.h"
+#include "support/temp_folder.h"
+#include "support/test_pictures.h"
+
+namespace {
+
+enum class Kind { Image, Buffer, Font, PlayerSlot };
+
+struct HandleRow {
+    const char* function;
+    const char* parameter;
+    Kind kind;
+    std::function<int64_t(int32_t)> call;
+    // The value a handle that names nothing must give; none for functions without a result, which
+    // are judged by what they leave unchanged.
+    std::optional<int64_t> failure;
+    // The live handle that gives another answer (the canvas when 0; pixel tests need a lockable
+    // picture).
+    int32_t live = 0;
+};
+
+// The objects every row works next to. Registries end up with holes in different places so that a
+// live handle of one kind names an empty slot of the other:
+//   images 1 picture, 2 deleted, 3 canvas, 4 picture, 5 deleted, 6 canvas (end 6)
+//   fonts  1 default, 2 deleted, 3 live, 4 deleted, 5 live              (end 5)
+struct World {
+    int32_t picture = 0, canvas = 0, picture2 = 0, canvas2 = 0;
+    int32_t deletedImage = 0, deletedFont = 0, liveFont = 0;
+    int32_t imageEnd = 0, fontEnd = 0;
+    uint32_t baseWidth = 0, liveFontWidth = 0;
+    std::vector<uint32_t> screen;
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(64 * 64 * 4, 0x7F);
+};
+World w;
+TempWorkingFolder* folder = nullptr;
+
+constexpr uint32_t kBackground = 0xFF102030;
+constexpr uint32_t kCanvasColour = 0xFF00C000;
+
+void PaintCanvas(int32_t canvas) {
+    SetDrawTarget(canvas);
+    SetDrawColorARGB(kCanvasColour);
+    DrawRectangle(0, 0, 32, 32, 1);
+    SetDrawTarget(BackBufferHandle());
+}
+
+// ImageBoxesOverlap and friends are set up so that a live handle in the bad one's place would
+// overlap: a wrongly accepted handle shows as a true result.
+std::vector<HandleRow> Rows() {
+    const int32_t c = w.canvas, p = w.picture;
+    const int32_t back = BackBufferHandle();
+    std::vector<HandleRow> rows = {
+        {"DuplicateImage", "image", Kind::Image,
+         [](int32_t h) {
+             const int32_t copy = DuplicateImage(h);
+             if (copy != 0) DeleteImage(copy);
+             return copy;
+         },
+         0},
+        {"DeleteImage", "image", Kind::Image, [](int32_t h) { return DeleteImage(h), 0; }, {}},
+        {"GetImageWidth", "image", Kind::Image, [](int32_t h) { return GetImageWidth(h); }, 0},
+        {"GetImageHeight", "image", Kind::Image, [](int32_t h) { return GetImageHeight(h); }, 0},
+        {"SetImageSize",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return SetImageSize(h, 9, 9), 0; },
+         {}},
+        {"ScaleImageSize",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return ScaleImageSize(h, 2.0f, 3.0f), 0; },
+         {}},
+        {"SetImageHandle",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return SetImageHandle(h, 1, 2), 0; },
+         {}},
+        {"CentreImageHandle",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return CentreImageHandle(h), 0; },
+         {}},
+        {"GetImageHandleX", "image", Kind::Image, [](int32_t h) { return GetImageHandleX(h); }, 0},
+        {"GetImageHandleY", "image", Kind::Image, [](int32_t h) { return GetImageHandleY(h); }, 0},
+        {"SetImageTint",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return SetImageTint(h, 1, 2, 3), 0; },
+         {}},
+        {"SetImageAlpha",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return SetImageAlpha(h, 5), 0; },
+         {}},
+        // The back- and front-buffer handles pass through by design; every other bad value gives 0.
+        {"SelectImageFrame", "image", Kind::Image,
+         [](int32_t h) {
+             return h == -1 ? int64_t{SelectImageFrame(h, 0) != -1} : SelectImageFrame(h, 0);
+         },
+         0},
+        {"DrawImageFrame",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return DrawImageFrame(h, 10, 10, 0), 0; },
+         {}},
+        {"DrawImageFrameOpaque",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return DrawImageFrameOpaque(h, 10, 10, 0), 0; },
+         {}},
+        {"DrawImageRegion",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return DrawImageRegion(h, 10, 10, 0, 0, 8, 8, 0), 0; },
+         {}},
+        {"DrawImageRegionOpaque",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return DrawImageRegionOpaque(h, 10, 10, 0, 0, 8, 8, 0), 0; },
+         {}},
+        {"TileImageFrame",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return TileImageFrame(h, 0, 0, 0), 0; },
+         {}},
+        {"TileImageFrameOpaque",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return TileImageFrameOpaque(h, 0, 0, 0), 0; },
+         {}},
+        {"DrawImageWrapped",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return DrawImageWrapped(h, 10, 10, 3, 3, 0), 0; },
+         {}},
+        {"ImageBoxesOverlap", "image1", Kind::Image,
+         [c](int32_t h) { return int64_t{ImageBoxesOverlap(h, 0, 0, c, 0, 0)}; }, 0},
+        {"ImageBoxesOverlap", "image2", Kind::Image,
+         [c](int32_t h) { return int64_t{ImageBoxesOverlap(c, 0, 0, h, 0, 0)}; }, 0},
+        {"ImageBoxOverlapsRect", "image", Kind::Image,
+         [](int32_t h) { return int64_t{ImageBoxOverlapsRect(h, 0, 0, 0, 0, 8, 8)}; }, 0},
+        {"ImagePixelsOverlap", "image1", Kind::Image,
+         [p](int32_t h) { return int64_t{ImagePixelsOverlap(h, 0, 0, 0, p, 0, 0, 0)}; }, 0, p},
+        {"ImagePixelsOverlap", "image2", Kind::Image,
+         [p](int32_t h) { return int64_t{ImagePixelsOverlap(p, 0, 0, 0, h, 0, 0, 0)}; }, 0, p},
+        {"SetDrawTarget",
+         "buffer",
+         Kind::Buffer,
+         [](int32_t h) { return SetDrawTarget(h), 0; },
+         {}},
+        {"LoadFileIntoBuffer",
+         "buffer",
+         Kind::Buffer,
+         [](int32_t h) { return LoadFileIntoBuffer(h, "picture.tga"), 0; },
+         {}},
+        {"SaveBufferToFile",
+         "buffer",
+         Kind::Buffer,
+         [](int32_t h) { return SaveBufferToFile(h, "written.png"), 0; },
+         {}},
+        {"SaveImageFrame",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return SaveImageFrame(h, "written.png", 0), 0; },
+         {}},
+        {"LockDrawBuffer", "buffer", Kind::Buffer,
+         [](int32_t h) {
+             const int32_t hr = LockDrawBuffer(h);
+             if (hr >= 0) UnlockDrawBuffer(h);
+             return int64_t{hr < 0 ? -1 : 0};
+         },
+         -1},
+        {"UnlockDrawBuffer",
+         "buffer",
+         Kind::Buffer,
+         [c](int32_t h) {
+             LockDrawBuffer(c);
+             UnlockDrawBuffer(h);
+             UnlockDrawBuffer(c);
+             return 0;
+         },
+         {}},
+        {"ReadLockedPixel", "buffer", Kind::Buffer,
+         [c](int32_t h) {
+             LockDrawBuffer(h == c ? h : c);
+             const uint32_t v = ReadLockedPixel(1, 1, h);
+             UnlockDrawBuffer(h == c ? h : c);
+             return int64_t{v};
+         },
+         0},
+        {"WriteLockedPixel",
+         "buffer",
+         Kind::Buffer,
+         [c](int32_t h) {
+             LockDrawBuffer(c);
+             WriteLockedPixel(1, 1, 0xFFFFFFFF, h);
+             UnlockDrawBuffer(c);
+             return 0;
+         },
+         {}},
+        {"ReadBufferPixel", "buffer", Kind::Buffer,
+         [](int32_t h) { return int64_t{ReadBufferPixel(1, 1, h)}; }, 0},
+        {"WriteImagePixels",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return WriteImagePixels(h, w.pixels.data(), 0), 0; },
+         {}},
+        {"PutPixelColor",
+         "buffer",
+         Kind::Buffer,
+         [](int32_t h) { return PutPixelColor(5, 5, 0xFFFFFFFF, h), 0; },
+         {}},
+        {"TransferPixel",
+         "source",
+         Kind::Buffer,
+         [back](int32_t h) { return TransferPixel(1, 1, h, 5, 5, back), 0; },
+         {}},
+        {"TransferPixel",
+         "target",
+         Kind::Buffer,
+         [c](int32_t h) { return TransferPixel(1, 1, c, 5, 5, h), 0; },
+         {}},
+        {"TransferPixelLocked",
+         "source",
+         Kind::Buffer,
+         [c](int32_t h) {
+             LockDrawBuffer(c);
+             TransferPixelLocked(1, 1, h, 2, 2, c);
+             UnlockDrawBuffer(c);
+             return 0;
+         },
+         {}},
+        {"TransferPixelLocked",
+         "target",
+         Kind::Buffer,
+         [c](int32_t h) {
+             LockDrawBuffer(c);
+             TransferPixelLocked(1, 1, c, 2, 2, h);
+             UnlockDrawBuffer(c);
+             return 0;
+         },
+         {}},
+        {"BlitBufferRect",
+         "source",
+         Kind::Buffer,
+         [back](int32_t h) { return BlitBufferRect(0, 0, 16, 16, 10, 10, h, back), 0; },
+         {}},
+        {"BlitBufferRect",
+         "target",
+         Kind::Buffer,
+         [c](int32_t h) { return BlitBufferRect(0, 0, 16, 16, 10, 10, c, h), 0; },
+         {}},
+        {"GrabBufferIntoImage",
+         "image",
+         Kind::Image,
+         [](int32_t h) { return GrabBufferIntoImage(h, 0, 0, 0), 0; },
+         {}},
+        {"SelectFont", "font", Kind::Font, [](int32_t h) { return (SelectFont)(h), 0; }, {}},
+        {"DeleteFont", "font", Kind::Font, [](int32_t h) { return (DeleteFont)(h), 0; }, {}},
+        {"NetPlayerName", "slot", Kind::PlayerSlot,
+         [](int32_t h) { return NetPlayerName(h).Length(); }, 0},
+        {"NetPlayerAddress", "slot", Kind::PlayerSlot,
+         [](int32_t h) { return NetPlayerAddress(h).Length(); }, 0},
+        {"NetPlayerTextCount", "slot", Kind::PlayerSlot,
+         [](int32_t h) { return NetPlayerTextCount(h); }, 0},
+        {"NetPlayerText", "slot", Kind::PlayerSlot,
+         [](int32_t h) { return NetPlayerText(h, 0).Length(); }, 0},
+        {"NetPlayerVectorCount", "slot", Kind::PlayerSlot,
+         [](int32_t h) { return NetPlayerVectorCount(h); }, 0},
+        {"NetPlayerVector", "slot", Kind::PlayerSlot,
+         [](int32_t h) {
+             const NetVector v = NetPlayerVector(h, 0);
+             return int64_t{!(v.x == -1.0f && v.y == -1.0f && v.z == -1.0f)};
+         },
+         0},
+        {"NetPlayerBlockCount", "slot", Kind::PlayerSlot,
+         [](int32_t h) { return NetPlayerBlockCount(h); }, 0},
+        {"NetPlayerBlock", "slot", Kind::PlayerSlot,
+         [](int32_t h) {
+             const NetBlock b = NetPlayerBlock(h, 0);
+             int64_t sum = 0;
+             for (uint8_t byte : b.bytes)
+                 sum += byte;
+             return sum;
+         },
+         0},
+        {"NetPlayerData", "slot", Kind::PlayerSlot,
+         [](int32_t h) { return int64_t{NetPlayerData(h) != nullptr}; }, 0},
+        {"NetPlayerDataSize", "slot", Kind::PlayerSlot,
+         [](int32_t h) { return NetPlayerDataSize(h); }, 0},
+        {"SendNetTextTo",
+         "slot",
+         Kind::PlayerSlot,
+         [](int32_t h) { return SendNetTextTo(h, "x"), 0; },
+         {}},
+    };
+    return rows;
+}
+
+struct BadHandle {
+    const char* what;
+    int32_t value;
+};
+
+std::vector<BadHandle> BadHandles(Kind kind) {
+    switch (kind) {
+        case Kind::Image:
+        case Kind::Buffer: {
+            std::vector<BadHandle> bad = {{"zero", 0},
+                                          {"past the end", w.imageEnd + 1},
+                                          {"far past the end", INT_MAX},
+                                          {"deleted", w.deletedImage},
+                                          {"a live font", w.liveFont}};
+            // -1 names the back buffer wherever a buffer is expected.
+            if (kind == Kind::Image) bad.push_back({"minus one", -1});
+            return bad;
+        }
+        case Kind::Font:
+            return {{"zero", 0},
+                    {"minus one", -1},
+                    {"past the end", w.fontEnd + 1},
+                    {"far past the end", INT_MAX},
+                    {"deleted", w.deletedFont},
+                    {"a live image", w.picture2}};
+        case Kind::PlayerSlot:
+            // No session is open: every slot is empty, and 10 is past the table.
+            return {{"empty slot zero", 0},
+                    {"minus one", -1},
+                    {"past the end", 10},
+                    {"far past the end", INT_MAX},
+                    {"a live image", w.canvas}};
+    }
+    return {};
+}
+
+std::vector<uint32_t> Screen() {
+    return ReadBackBuffer().argb;
+}
+
+struct ImageFacts {
+    int32_t width, height, handleX, handleY;
+    bool operator==(const ImageFacts& o) const {
+        return width == o.width && height == o.height && handleX == o.handleX &&
+               handleY == o.handleY;
+    }
+};
+
+ImageFacts Facts(int32_t image) {
+    return {GetImageWidth(image), GetImageHeight(image), GetImageHandleX(image),
+            GetImageHandleY(image)};
+}
+
+// What a call with a bad handle must leave as it was. Empty when all is well.
+std::string ChangedState(const std::vector<ImageFacts>& before) {
+    std::string changed;
+    const int32_t live[] = {w.picture, w.canvas, w.picture2, w.canvas2};
+    for (size_t i = 0; i < 4; ++i)
+        if (!(Facts(live[i]) == before[i]))
+            changed += " image " + std::to_string(live[i]) + " altered;";
+    if (Images()->images.Count() != w.imageEnd) changed += " image registry grew;";
+    if (LookupImage(w.deletedImage) || LookupImage(w.liveFont))
+        changed += " a deleted slot was filled;";
+    if (CurrentDrawTarget() != -1) changed += " draw target moved;";
+    if (ReadBufferPixel(1, 1, w.canvas) != kCanvasColour) changed += " canvas pixel changed;";
+    if (MeasureTextWidth("Handles") != w.baseWidth) changed += " current font changed;";
+    (SelectFont)(w.liveFont);
+    if (MeasureTextWidth("Handles") != w.liveFontWidth) changed += " live font lost;";
+    (SelectFont)(1);
+    if (GetFileAttributesA("written.png") != INVALID_FILE_ATTRIBUTES) {
+        changed += " a file was written;";
+        DeleteFileA("written.png");
+    }
+    if (Screen() != w.screen) changed += " back buffer drawn on;";
+    return changed;
+}
+
+class HandleTable : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new TempWorkingFolder();
+        ASSERT_TRUE(InitDisplay2D(320, 240, 32, 2, 0));
+        const std::vector<uint8_t> tga = SolidTga(16, 16, 0xFFFF0000);
+        std::FILE* file = std::fopen("picture.tga", "wb");
+        std::fwrite(tga.data(), 1, tga.size(), file);
+        std::fclose(file);
+        w.picture = LoadImageMemory(tga.data(), uint32_t(tga.size()));
+        const int32_t doomed = CreateImageFrames(8, 8, 1);
+        w.canvas = CreateRenderImage(32, 32);
+        w.picture2 = LoadImageMemory(tga.data(), uint32_t(tga.size()));
+        const int32_t doomed2 = CreateImageFrames(8, 8, 1);
+        w.canvas2 = CreateRenderImage(32, 32);
+        ASSERT_EQ(w.canvas2, 6);
+        DeleteImage(doomed);
+        DeleteImage(doomed2);
+        w.deletedImage = doomed;
+        w.imageEnd = 6;
+        SetImageHandle(w.picture, 4, 5);
+        SetImageHandle(w.canvas, 3, 2);
+        PaintCanvas(w.canvas);
+        PaintCanvas(w.canvas2);
+
+        int32_t fonts[4];
+        for (int32_t& f : fonts)
+            f = LoadFontFace("Arial", 20, 0, 0, 0);
+        ASSERT_EQ(fonts[3], 5);
+        (DeleteFont)(fonts[0]);
+        (DeleteFont)(fonts[2]);
+        w.deletedFont = fonts[0];
+        w.liveFont = fonts[3];
+        w.fontEnd = 5;
+        (SelectFont)(1);
+        w.baseWidth = MeasureTextWidth("Handles");
+        (SelectFont)(w.liveFont);
+        w.liveFontWidth = MeasureTextWidth("Handles");
+        (SelectFont)(1);
+        ASSERT_NE(w.baseWidth, w.liveFontWidth) << "the two fonts must be told apart";
+
+        SetClearColorARGB(kBackground);
+        ClearScreen();
+        w.screen = Screen();
+    }
+    static void TearDownTestSuite() {
+        ShutdownDevices();
+        delete folder;
+    }
+};
+
+TEST_F(HandleTable, EveryRowGivesItsFailureValueAndChangesNothing) {
+    const std::vector<ImageFacts> before = {Facts(w.picture), Facts(w.canvas), Facts(w.picture2),
+                                            Facts(w.canvas2)};
+    int calls = 0;
+    for (const HandleRow& row : Rows()) {
+        for (const BadHandle& bad : BadHandles(row.kind)) {
+            const int64_t result = row.call(bad.value);
+            ++calls;
+            const std::string where = std::string(row.function) + "(" + row.parameter + " = " +
+                                      bad.what + " " + std::to_string(bad.value) + ")";
+            if (row.failure) {
+                EXPECT_EQ(result, *row.failure) << where;
+            }
+            const std::string changed = ChangedState(before);
+            EXPECT_EQ(changed, "") << where;
+        }
+    }
+    std::printf("handle table: %zu rows, %d calls with bad handles\n", Rows().size(), calls);
+}
+
+// The failure values above mean something only if a live handle gives another answer.
+TEST_F(HandleTable, LiveHandlesGiveAnotherAnswer) {
+    for (const HandleRow& row : Rows()) {
+        if (!row.failure || row.kind == Kind::PlayerSlot) continue;
+        const int32_t live = row.kind == Kind::Font ? w.liveFont : row.live ? row.live : w.canvas;
+        EXPECT_NE(row.call(live), *row.failure) << row.function << "(" << row.parameter << ")";
+    }
+}
+
+TEST_F(HandleTable, CoversEveryHandleParameterOfThePublicHeaders) {
+    // The working folder is on another drive: a Unix path needs the drive that maps the root.
+    std::string dir = std::string(ARDELIX_TESTS_DIR) + "/../include/ardelix/";
+    if (dir[0] == '/') dir = "Z:" + dir;
+    std::set<HandleParameter> declared;
+    std::set<std::string> declaredFunctions;
+    int headers = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "*.h").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE) << dir;
+    do {
+        ++headers;
+        for (const HandleParameter& p :
+             ScanHandleParameters(ReadWholeFile(dir + found.cFileName))) {
+            declared.insert(p);
+            declaredFunctions.insert(p.function);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+
+    std::set<HandleParameter> covered;
+    std::set<std::string> coveredFunctions;
+    for (const HandleRow& row : Rows()) {
+        covered.insert({row.function, row.parameter});
+        coveredFunctions.insert(row.function);
+    }
+    std::string missing, stale;
+    for (const HandleParameter& p : declared)
+        if (!covered.count(p)) missing += " " + p.function + "(" + p.parameter + ")";
+    for (const HandleParameter& p : covered)
+        if (!declared.count(p)) stale += " " + p.function + "(" + p.parameter + ")";
+    EXPECT_EQ(missing, "") << "public functions taking a handle without a row in the table";
+    EXPECT_EQ(stale, "") << "rows naming no declared function";
+    std::printf("handle table: %zu of %zu handle parameters, %zu of %zu functions, %d headers\n",
+                covered.size() - (stale.empty() ? 0 : 1), declared.size(), coveredFunctions.size(),
+                declaredFunctions.size(), headers);
+}
+
+// The scanner itself: the declaration forms the headers use, and names it must not take.
+TEST(HeaderScan, FindsHandleParametersInEveryDeclarationForm) {
+    const std::string text =
+        "/// doc (int32_t image)\nvoid DrawImageFrame(int32_t image, int32_t x, int32_t frame);\n"
+        "void(SelectFont)(int32_t font);\n"
+        "bool ImageBoxesOverlap(int32_t image1, int32_t x1,\n    int32_t image2);\n"
+        "int32_t GetMouseX();\nvoid CompressBlock(const uint8_t* source, uint32_t n);\n"
+        "float GetEntityX(int32_t entity, uint8_t global);\n";
+    const std::vector<HandleParameter> found = ScanHandleParameters(text);
+    std::vector<std::string> names;
+    for (const HandleParameter& p : found)
+        names.push_back(p.function + "/" + p.parameter);
+    EXPECT_EQ(names, (std::vector<std::string>{"DrawImageFrame/image", "SelectFont/font",
+                                               "ImageBoxesOverlap/image1",
+                                               "ImageBoxesOverlap/image2", "GetEntityX/entity"}));
+}
+
+}  // namespace
