@@ -1,8 +1,8 @@
-// Writes small seed corpora for the fuzz targets: LZ blocks (with their 2-byte destination size in
-// front), packs of both versions in every encoding (without the 8 bytes the targets add) and
-// network batches of every entry type and own-transport streams.
-// Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210,
-// OUTDIR/netbatch, OUTDIR/netframes).
+// Writes small seed corpora for the fuzz targets, one folder per target named as the target without
+// "fuzz_": LZ blocks (with their 2-byte destination size in front), packs of both versions in every
+// encoding (without the 8 bytes the targets add), packs with names extraction must refuse, network
+// batches of every entry type and own-transport streams.
+// Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz_decoder, OUTDIR/pack_103, ...).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/lz", "/pack103", "/pack210", "/netbatch", "/netframes"})
+    for (const char* sub : {"", "/lz_decoder", "/pack_103", "/pack_210", "/net_batch",
+                            "/net_frames", "/pack_extract"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
         block.resize(length);
         Bytes seed = {uint8_t(inputs[i].size()), uint8_t(inputs[i].size() >> 8)};
         seed.insert(seed.end(), block.begin(), block.end());
-        written += Save(root + "/lz/block" + std::to_string(i), seed);
+        written += Save(root + "/lz_decoder/block" + std::to_string(i), seed);
     }
 
     PackLayout layout;
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     for (int version : {103, 210}) {
         for (const auto& [encoding, name] : encodings) {
             if (version == 103 && encoding == PackEncoding::Gzip) continue;
-            const std::string dir = root + (version == 103 ? "/pack103/" : "/pack210/");
+            const std::string dir = root + (version == 103 ? "/pack_103/" : "/pack_210/");
             const std::string full = dir + "full.tmp";
             std::string error;
             if (!WritePackFile(full, version, layout, encoding, &error)) {
@@ -96,6 +97,33 @@ int main(int argc, char** argv) {
             std::remove(full.c_str());
             written += Save(dir + name, Bytes(pack.begin() + 8, pack.end()));
         }
+    }
+    // Extraction seeds: a version byte (even 1.03, odd 2.10) and the pack after its first 8 bytes;
+    // a sound pack of each version and packs whose names climb out or name a drive.
+    auto files = [](std::vector<PackInputFile> list, std::vector<std::string> folders) {
+        PackLayout l;
+        l.files = std::move(list);
+        l.folders = std::move(folders);
+        return l;
+    };
+    const std::vector<std::pair<int, PackLayout>> extractLayouts = {
+        {103, files({{"a.txt", Sample(50, 5)}, {"b.bin", Bytes(9, 1)}}, {})},
+        {210, layout},
+        {210, files({{"..\\evil", Bytes(4, 'e')}}, {})},
+        {210, files({{"GFX\\c:stream", Bytes(4, 's')}}, {"GFX"})},
+        {103, files({{"..", Bytes(3, 'x')}}, {})}};
+    for (size_t i = 0; i < extractLayouts.size(); ++i) {
+        const std::string full = root + "/pack_extract/full.tmp";
+        std::string error;
+        // The writer may refuse a hostile name itself; the seeds it accepts are enough.
+        if (!WritePackFile(full, extractLayouts[i].first, extractLayouts[i].second,
+                           PackEncoding::Lz, &error))
+            continue;
+        Bytes pack = Load(full);
+        std::remove(full.c_str());
+        Bytes seed = {uint8_t(extractLayouts[i].first == 103 ? 0 : 1)};
+        seed.insert(seed.end(), pack.begin() + 8, pack.end());
+        written += Save(root + "/pack_extract/pack" + std::to_string(i), seed);
     }
     // Batches as peers send them: a state batch of every entry type, a ping, a one-text message.
     NetBatchWriter state;
@@ -108,9 +136,9 @@ int main(int argc, char** argv) {
     ping.AppendPing();
     NetBatchWriter text;
     text.AppendText(std::string(300, 't').c_str());
-    written += Save(root + "/netbatch/state", state.Bytes());
-    written += Save(root + "/netbatch/ping", ping.Bytes());
-    written += Save(root + "/netbatch/text", text.Bytes());
+    written += Save(root + "/net_batch/state", state.Bytes());
+    written += Save(root + "/net_batch/ping", ping.Bytes());
+    written += Save(root + "/net_batch/text", text.Bytes());
 
     // A stream of frames as a joiner sends them (the first byte picks the split size).
     NetFieldWriter request;
@@ -121,7 +149,7 @@ int main(int argc, char** argv) {
     AppendNetFrame(stream, 1, request.Out());
     AppendNetFrame(stream, 4, state.Bytes());
     AppendNetFrame(stream, 5, Bytes{1, 0, 0, 0});
-    written += Save(root + "/netframes/stream", stream);
+    written += Save(root + "/net_frames/stream", stream);
 
     std::printf("%d seeds written to %s\n", written, root.c_str());
     return 0;

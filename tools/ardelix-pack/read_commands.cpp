@@ -9,6 +9,7 @@
 
 #include "ardelix/packs.h"
 #include "commands.h"
+#include "extract_plan.h"
 #include "packs/pack_reader.h"
 #include "tool_output.h"
 
@@ -44,28 +45,7 @@ const char* MethodName(uint8_t method) {
     }
 }
 
-// Splits a pack path into the parts a file system path is made of; false when any part could
-// climb out of the target folder, name a drive or a stream, or is empty.
-bool SafeParts(const std::string& packPath, std::vector<std::string>* parts) {
-    parts->clear();
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = packPath.find('\\', start);
-        const std::string part =
-            packPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == ".." ||
-            part.find_first_of("/:") != std::string::npos)
-            return false;
-        for (unsigned char c : part) {
-            if (c < 0x20) return false;
-        }
-        parts->push_back(part);
-        if (slash == std::string::npos) return true;
-        start = slash + 1;
-    }
-}
-
-fs::path JoinUnder(const fs::path& root, const std::vector<std::string>& parts) {
+fs::path JoinUnder(const fs::path& root, const PathParts& parts) {
     fs::path path = root;
     for (const std::string& part : parts)
         path /= part;
@@ -147,31 +127,20 @@ int RunExtract(const Arguments& args) {
     const int32_t count = GetPackEntryCount(pack.get());
 
     // Every name is checked before anything is written.
-    std::vector<std::vector<std::string>> entryParts(static_cast<size_t>(count));
-    std::vector<std::string> entryPaths(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        PackEntryInfo info;
-        if (!ReadPackEntryInfo(pack.get(), i, &info)) {
-            ReportError(Describe(i, "?") + " is damaged; nothing extracted");
-            return kExitFailure;
-        }
-        entryPaths[size_t(i)] = info.path;
-        if (!SafeParts(info.path, &entryParts[size_t(i)])) {
-            ReportError("refusing " + Describe(i, info.path) + ": it would not land inside '" +
-                        root.string() + "'; nothing extracted");
-            return kExitFailure;
-        }
+    ExtractPlan plan;
+    std::string refusal;
+    bool damaged = false;
+    if (!PlanExtraction(pack.get(), &plan, &refusal, &damaged)) {
+        if (damaged)
+            ReportError(refusal + " is damaged; nothing extracted");
+        else
+            ReportError("refusing " + refusal + ": it would not land inside '" + root.string() +
+                        "'; nothing extracted");
+        return kExitFailure;
     }
-    std::vector<std::vector<std::string>> folders;
-    for (const std::string& folder : ListPackFolders(pack.get())) {
-        std::vector<std::string> parts;
-        if (!SafeParts(folder, &parts)) {
-            ReportError("refusing folder '" + folder + "': it would not land inside '" +
-                        root.string() + "'; nothing extracted");
-            return kExitFailure;
-        }
-        folders.push_back(parts);
-    }
+    const auto& entryParts = plan.entryParts;
+    const auto& entryPaths = plan.entryPaths;
+    const auto& folders = plan.folders;
 
     std::error_code ec;
     fs::create_directories(root, ec);
