@@ -6,6 +6,7 @@
 #include "images/image_record.h"
 #include "images/buffer_surfaces.h"
 #include "images/draw_target.h"
+#include "images/picture_header.h"
 #include "images/render_target.h"
 
 namespace {
@@ -55,7 +56,7 @@ void LoadFileIntoBuffer(int32_t buffer, const EngineString& path) {
         if (!alreadyTarget) EndImageRender(*record);
         return;
     }
-    if (record->lockBits || !record->CurrentTexture()) return;
+    if (record->lockBits || !record->CurrentTexture() || !PictureFileLoadable(path.c_str())) return;
     // Made in the image texture format, so pixel access and collisions read it like every frame.
     IDirect3DTexture9* texture = nullptr;
     if (FAILED(D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,

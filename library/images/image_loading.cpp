@@ -7,6 +7,7 @@
 #include "ardelix/images.h"
 #include "graphics/device_state.h"
 #include "images/image_record.h"
+#include "images/picture_header.h"
 #include "images/pixel_formats.h"
 #include "images/buffer_surfaces.h"
 #include "images/draw_target.h"
@@ -108,14 +109,10 @@ bool StripArgumentsUsable(uint32_t fw, uint32_t fh, uint32_t frameCount) {
     return Images() && D3DDevice() && fw > 0 && fh > 0 && frameCount > 0;
 }
 
-bool MemoryUsable(const void* data, uint32_t size) {
-    return data != nullptr && size > 0;
-}
-
 }  // namespace
 
 int32_t LoadImageFile(const EngineString& path) {
-    if (!Images() || !D3DDevice()) return 0;
+    if (!Images() || !D3DDevice() || !PictureFileLoadable(path.c_str())) return 0;
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info = {};
     if (FAILED(D3DXCreateTextureFromFileExA(
@@ -127,7 +124,7 @@ int32_t LoadImageFile(const EngineString& path) {
 }
 
 int32_t LoadImageMemory(const void* data, uint32_t size) {
-    if (!Images() || !D3DDevice() || !MemoryUsable(data, size)) return 0;
+    if (!Images() || !D3DDevice() || !PictureMemoryLoadable(data, size)) return 0;
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info = {};
     if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
@@ -140,7 +137,9 @@ int32_t LoadImageMemory(const void* data, uint32_t size) {
 
 int32_t LoadImageStripFile(const EngineString& path, uint32_t frameWidth, uint32_t frameHeight,
                            int32_t firstFrame, uint32_t frameCount) {
-    if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount)) return 0;
+    if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount) ||
+        !PictureFileLoadable(path.c_str()))
+        return 0;
     IDirect3DTexture9* sheet = nullptr;
     D3DXIMAGE_INFO info = {};
     if (FAILED(D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
@@ -154,7 +153,8 @@ int32_t LoadImageStripFile(const EngineString& path, uint32_t frameWidth, uint32
 
 int32_t LoadImageStripMemory(const void* data, uint32_t size, uint32_t frameWidth,
                              uint32_t frameHeight, int32_t firstFrame, uint32_t frameCount) {
-    if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount) || !MemoryUsable(data, size))
+    if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount) ||
+        !PictureMemoryLoadable(data, size))
         return 0;
     IDirect3DTexture9* sheet = nullptr;
     D3DXIMAGE_INFO info = {};

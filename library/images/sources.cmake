@@ -15,6 +15,7 @@ ardelix_windows_sources(
   image_record.cpp
   image_settings.cpp
   images_lifecycle.cpp
+  picture_header.cpp
   pixel_access.cpp
   render_images.cpp
   screenshot.cpp

@@ -1,0 +1,11 @@
+// The check every picture loader makes before D3DX decodes a file: its header is read first and
+// sizes no texture of this device could hold are refused. D3DX sizes a DDS file's data in 32-bit
+// arithmetic, so a forged header whose size overflows makes it read far past the file's end.
+#pragma once
+
+#include <cstdint>
+
+// True when the file image in memory has a readable header declaring a size the device can hold.
+bool PictureMemoryLoadable(const void* data, uint32_t size);
+// The same for a picture file.
+bool PictureFileLoadable(const char* path);
