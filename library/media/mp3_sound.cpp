@@ -11,19 +11,20 @@ namespace {
 int64_t lastStreamDuration = 0;
 int64_t lastStreamPosition = 0;
 
+// MinGW's headers give IIDs, not __uuidof, for every DirectShow interface.
 template <typename Control>
-HRESULT QueryControl(IGraphBuilder* graph, ComOwner<Control>* control) {
-    return graph->QueryInterface(__uuidof(Control), reinterpret_cast<void**>(control->Receive()));
+HRESULT QueryControl(IGraphBuilder* graph, REFIID id, ComOwner<Control>* control) {
+    return graph->QueryInterface(id, reinterpret_cast<void**>(control->Receive()));
 }
 
 }  // namespace
 
 template <typename Control, typename Call>
-HRESULT StreamSound::Request(StreamRequest request, Call call) {
+HRESULT StreamSound::Request(StreamRequest request, REFIID id, Call call) {
     const StreamTransition transition = DecideStreamRequest(state, request);
     if (!transition.allowed || !graph) return HRESULT(transition.refusal);
     ComOwner<Control> control;
-    HRESULT result = QueryControl(graph.Get(), &control);
+    HRESULT result = QueryControl(graph.Get(), id, &control);
     if (FAILED(result)) return result;
     result = call(control.Get());
     if (FAILED(result)) return result;
@@ -50,17 +51,17 @@ HRESULT StreamSound::Load(const EngineString& newPath) {
 }
 
 HRESULT StreamSound::Play() {
-    return Request<IMediaControl>(StreamRequest::Play,
+    return Request<IMediaControl>(StreamRequest::Play, IID_IMediaControl,
                                   [](IMediaControl* control) { return control->Run(); });
 }
 
 HRESULT StreamSound::Pause() {
-    return Request<IMediaControl>(StreamRequest::Pause,
+    return Request<IMediaControl>(StreamRequest::Pause, IID_IMediaControl,
                                   [](IMediaControl* control) { return control->Pause(); });
 }
 
 HRESULT StreamSound::Stop() {
-    return Request<IMediaControl>(StreamRequest::Stop,
+    return Request<IMediaControl>(StreamRequest::Stop, IID_IMediaControl,
                                   [](IMediaControl* control) { return control->Stop(); });
 }
 
@@ -68,14 +69,14 @@ HRESULT StreamSound::Rewind() {
     const StreamTransition transition = DecideStreamRequest(state, StreamRequest::Rewind);
     if (!transition.allowed) return HRESULT(transition.refusal);
     Stop();  // refused in the stopped state, where only the seek is needed
-    return Request<IMediaPosition>(StreamRequest::Rewind, [](IMediaPosition* position) {
-        return position->put_CurrentPosition(0.0);
-    });
+    return Request<IMediaPosition>(
+        StreamRequest::Rewind, IID_IMediaPosition,
+        [](IMediaPosition* position) { return position->put_CurrentPosition(0.0); });
 }
 
 HRESULT StreamSound::SetVolume(float loudness) {
     const long volume = VolumeForLoudness(loudness);
-    return Request<IBasicAudio>(StreamRequest::SetVolume,
+    return Request<IBasicAudio>(StreamRequest::SetVolume, IID_IBasicAudio,
                                 [volume](IBasicAudio* audio) { return audio->put_Volume(volume); });
 }
 
@@ -83,7 +84,7 @@ bool StreamSound::IsPlaying() {
     // A stream that never rendered has nothing to play (its graph may still exist).
     if (!graph || state == StreamNothingLoaded || state == StreamPaused) return false;
     ComOwner<IMediaSeeking> seeking;
-    if (FAILED(QueryControl(graph.Get(), &seeking))) return true;
+    if (FAILED(QueryControl(graph.Get(), IID_IMediaSeeking, &seeking))) return true;
     LONGLONG duration = 0;
     LONGLONG position = 0;
     if (FAILED(seeking->GetDuration(&duration)) || FAILED(seeking->GetCurrentPosition(&position))) {

@@ -28,7 +28,7 @@ private:
     // Asks the graph for a control interface and runs one request through it, moving to the
     // request's next state only when the call succeeds.
     template <typename Control, typename Call>
-    HRESULT Request(StreamRequest request, Call call);
+    HRESULT Request(StreamRequest request, REFIID id, Call call);
 
     ComOwner<IGraphBuilder> graph;
     EngineString path;

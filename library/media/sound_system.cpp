@@ -92,6 +92,12 @@ void OpenSoundDevice() {
 IDirectSound* SoundDevice() {
     return soundDevice.Get();
 }
+IDirectSoundBuffer* PrimarySoundBuffer() {
+    return primaryBuffer.Get();
+}
+uint32_t ListedSoundDeviceCount() {
+    return soundDeviceCount;
+}
 
 Sound* LookupSound(int32_t handle) {
     return soundSystem ? soundSystem->sounds.Lookup(handle) : nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <mmsystem.h>
 #include <dsound.h>
 
 #include <cstdint>
@@ -13,6 +14,9 @@ class Sound;
 
 // The device, or null before start-up, after shutdown and when the machine has no audio device.
 IDirectSound* SoundDevice();
+// The primary buffer (null without a device) and how many output devices enumeration listed.
+IDirectSoundBuffer* PrimarySoundBuffer();
+uint32_t ListedSoundDeviceCount();
 // The sound a handle names, or null for an invalid handle or when the system does not exist.
 Sound* LookupSound(int32_t handle);
 // Number of slots ever created (valid handles are 1 .. this); 0 without a sound system.

@@ -2,6 +2,7 @@
 // compressed data is converted by the Audio Compression Manager in one step to the fixed PCM
 // format, so every codec the system has installed plays without the library knowing it.
 #include <windows.h>
+#include <mmsystem.h>
 #include <mmreg.h>
 #include <msacm.h>
 
