@@ -4,9 +4,9 @@
 
 // Display mode entered: the sound registry and, when the machine has one, the DirectSound device
 // at the main window's priority level. Never stops start-up: without a device sounds are silent.
-bool StartSoundSystem();
+void StartSoundSystem();
 // Shutdown: every sound, the device list, the primary buffer and the device.
-bool StopSoundSystem();
+void StopSoundSystem();
 // Once per frame: restarts every looping sound that has ended and that the user has not paused or
 // stopped.
-bool UpdateSounds();
+void UpdateSounds();

@@ -115,13 +115,12 @@ bool DeleteSound(int32_t handle) {
     return soundSystem && soundSystem->sounds.Delete(handle);
 }
 
-bool StartSoundSystem() {
+void StartSoundSystem() {
     soundSystem = std::make_unique<SoundSystem>();
     OpenSoundDevice();
-    return true;
 }
 
-bool StopSoundSystem() {
+void StopSoundSystem() {
     if (soundSystem) {
         // Buffers and graphs go before the device that made them.
         for (int32_t handle = 1; handle <= soundSystem->sounds.Count(); ++handle)
@@ -133,16 +132,14 @@ bool StopSoundSystem() {
     soundDeviceCount = 0;
     primaryBuffer.Reset();
     soundDevice.Reset();
-    return true;
 }
 
-bool UpdateSounds() {
-    if (!soundSystem || !soundDevice) return true;
+void UpdateSounds() {
+    if (!soundSystem || !soundDevice) return;
     soundSystem->sounds.ForEach([](int32_t, Sound& sound) {
         if (sound.looping && !sound.IsPlaying() && !sound.IsHeld()) {
             sound.Rewind();
             sound.Play();
         }
     });
-    return true;
 }

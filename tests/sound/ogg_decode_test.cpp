@@ -78,7 +78,9 @@ TEST(OggDecode, ForeignMissingAndCutFilesAreHandled) {
         for (int k = 0; k < 20; ++k)
             damaged[200 + random() % (damaged.size() - 200)] = uint8_t(random());
         Save("damaged.ogg", damaged);
-        if (DecodeOggFile("damaged.ogg", &pcm)) EXPECT_LE(pcm.bytes.size(), 44100u * 4);
+        if (DecodeOggFile("damaged.ogg", &pcm)) {
+            EXPECT_LE(pcm.bytes.size(), 44100u * 4);
+        }
     }
     std::remove("cut.ogg");
     std::remove("damaged.ogg");

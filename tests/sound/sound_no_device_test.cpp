@@ -32,7 +32,7 @@ TEST_F(SoundWithoutDevice, SoundsOpenAsSilentHandles) {
         EXPECT_EQ(LookupSound(handle)->SetVolume(1.0f), E_FAIL);
     }
     EXPECT_FALSE(dynamic_cast<OggSound*>(LookupSound(3))->loaded);
-    EXPECT_TRUE(UpdateSounds());
+    UpdateSounds();
     HaltChannel(4);
     ReleaseSound(2);
     EXPECT_EQ(OpenSoundFile("tone_mono.ogg"), 2);

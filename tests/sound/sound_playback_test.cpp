@@ -303,8 +303,9 @@ TEST(SoundWithoutSystem, OpeningGivesZeroAndNothingCrashes) {
     EXPECT_EQ(OpenSoundFile("tone_pcm.wav"), 0);
     EXPECT_EQ(StartSound(1), 0);
     EXPECT_FALSE(IsChannelActive(1));
-    EXPECT_TRUE(UpdateSounds());
-    EXPECT_TRUE(StopSoundSystem());
+    UpdateSounds();
+    StopSoundSystem();
+    EXPECT_EQ(SoundSlotCount(), 0);
 }
 
 }  // namespace

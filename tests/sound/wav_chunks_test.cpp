@@ -180,7 +180,9 @@ TEST(WaveChunks, EveryTruncationAndRandomDamageIsHandled) {
         WaveFileData wave;
         const bool ok = Parse(part, &wave);
         EXPECT_EQ(ok, cut >= dataStart) << cut;
-        if (ok) EXPECT_EQ(wave.samples.size(), (cut - dataStart) / 2 * 2);
+        if (ok) {
+            EXPECT_EQ(wave.samples.size(), (cut - dataStart) / 2 * 2);
+        }
     }
     std::mt19937 random(7);
     for (int round = 0; round < 2000; ++round) {
@@ -188,7 +190,9 @@ TEST(WaveChunks, EveryTruncationAndRandomDamageIsHandled) {
         for (int k = 0; k < 4; ++k)
             damaged[random() % damaged.size()] = uint8_t(random());
         WaveFileData wave;
-        if (Parse(damaged, &wave)) EXPECT_LE(wave.samples.size(), damaged.size());
+        if (Parse(damaged, &wave)) {
+            EXPECT_LE(wave.samples.size(), damaged.size());
+        }
     }
 }
 
