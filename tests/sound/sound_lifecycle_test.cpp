@@ -7,6 +7,7 @@
 #include "ardelix/graphics.h"
 #include "ardelix/shell.h"
 #include "ardelix/sound.h"
+#include "media/mp3_sound.h"
 #include "media/sound_system.h"
 
 namespace {
@@ -32,6 +33,11 @@ TEST(SoundLifecycle, DisplayModeFramesAndShutdownDriveTheSoundSystem) {
     }
     ASSERT_GT(frames, 20);
     EXPECT_GT(activeFrames, frames * 8 / 10) << activeFrames << " of " << frames;
+
+    // The display mode's COM is there for DirectShow: the stream renders.
+    auto* stream = dynamic_cast<StreamSound*>(LookupSound(OpenSoundFile("tone.mp3")));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->State(), StreamStopped);
 
     ShutdownDevices();
     EXPECT_EQ(SoundDevice(), nullptr);
