@@ -13,3 +13,4 @@
 #include "ardelix/files.h"
 #include "ardelix/shell_services.h"
 #include "ardelix/net.h"
+#include "ardelix/sound.h"

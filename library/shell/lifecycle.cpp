@@ -11,6 +11,7 @@
 #include "images/images_lifecycle.h"
 #include "input/input_lifecycle.h"
 #include "net/net_lifecycle.h"
+#include "media/sound_lifecycle.h"
 #include "shell/debug_log.h"
 #include "shell/shell_state.h"
 #include "shell/window_events.h"
@@ -37,6 +38,8 @@ constexpr LifecycleStep kProcessStopSteps[] = {
 constexpr LifecycleStep kStartSteps[] = {
     {"fonts", Lifetime::DisplayMode, [] { return StartFonts(), true; }},
     {"images", Lifetime::DisplayMode, [] { return StartImages(), true; }},
+    // Needs the main window (DirectSound's cooperative level); never stops start-up.
+    {"sound", Lifetime::DisplayMode, [] { return StartSoundSystem(), true; }},
     {"draw target", Lifetime::DisplayMode, [] { return StartDrawTarget(), true; }},
     {"input", Lifetime::DisplayMode,
      [] { return StartInput(Shell().window, ShellInstance()), true; }},
@@ -48,6 +51,8 @@ constexpr LifecycleStep kStopSteps[] = {
     {"display modes", Lifetime::DisplayMode, [] { return StopDisplayModeList(), true; }},
     {"fonts", Lifetime::DisplayMode, [] { return StopFonts(), true; }},
     {"images", Lifetime::DisplayMode, [] { return StopImages(), true; }},
+    // Sound buffers and MP3 graphs before the COM that made the graphs is uninitialised.
+    {"sound", Lifetime::DisplayMode, [] { return StopSoundSystem(), true; }},
     {"input", Lifetime::DisplayMode, [] { return StopInput(), true; }},
     // The device, Direct3D, then COM: nothing COM-made may outlive it.
     {"graphics device", Lifetime::DisplayMode, [] { return StopGraphicsDevice(), true; }},
@@ -73,6 +78,7 @@ constexpr LifecycleStep kDeviceRestoredSteps[] = {
 // Every pumped frame of a usable device.
 constexpr LifecycleStep kFrameSteps[] = {
     {"input", Lifetime::DisplayMode, [] { return UpdateInput(), true; }},
+    {"sound", Lifetime::DisplayMode, [] { return UpdateSounds(), true; }},
 };
 
 void OnMinimised() {

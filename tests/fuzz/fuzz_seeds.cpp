@@ -1,8 +1,9 @@
 // Writes small seed corpora for the fuzz targets: LZ blocks (with their 2-byte destination size in
-// front), packs of both versions in every encoding (without the 8 bytes the targets add) and
-// network batches of every entry type and own-transport streams.
+// front), packs of both versions in every encoding (without the 8 bytes the targets add), network
+// batches of every entry type, own-transport streams and WAV chunk lists (without the 12-byte RIFF
+// header the target adds).
 // Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210,
-// OUTDIR/netbatch, OUTDIR/netframes).
+// OUTDIR/netbatch, OUTDIR/netframes, OUTDIR/wav).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -49,6 +50,32 @@ Bytes Load(const std::string& path) {
     return data;
 }
 
+void Put(Bytes& out, const char* id, const Bytes& body) {
+    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(body.size() >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2) out.push_back(0);
+}
+
+// "fmt " bodies: 16-bit PCM mono, and IMA ADPCM with its two extra bytes.
+const Bytes kPcmFormat = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0};
+const Bytes kAdpcmFormat = {0x11, 0, 1, 0, 0x22, 0x56, 0, 0, 0xD7, 0x2B,
+                            0,    0, 0, 2, 4,    0,    2, 0, 0xF9, 3};
+
+int WriteWaveSeeds(const std::string& dir) {
+    Bytes pcm, adpcm, extra;
+    Put(pcm, "fmt ", kPcmFormat);
+    Put(pcm, "data", Sample(64, 5));
+    Put(adpcm, "fmt ", kAdpcmFormat);
+    Put(adpcm, "fact", Bytes(4, 1));
+    Put(adpcm, "data", Sample(1024, 6));
+    Put(extra, "LIST", Bytes(9, 'i'));
+    Put(extra, "fmt ", kPcmFormat);
+    Put(extra, "data", Sample(33, 7));
+    return Save(dir + "pcm", pcm) + Save(dir + "adpcm", adpcm) + Save(dir + "extra", extra);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +84,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/lz", "/pack103", "/pack210", "/netbatch", "/netframes"})
+    for (const char* sub : {"", "/lz", "/pack103", "/pack210", "/netbatch", "/netframes", "/wav"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -123,6 +150,7 @@ int main(int argc, char** argv) {
     AppendNetFrame(stream, 5, Bytes{1, 0, 0, 0});
     written += Save(root + "/netframes/stream", stream);
 
+    written += WriteWaveSeeds(root + "/wav/");
     std::printf("%d seeds written to %s\n", written, root.c_str());
     return 0;
 }
