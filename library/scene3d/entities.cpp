@@ -12,7 +12,9 @@
 #include "scene3d/scene_records.h"
 
 SceneState& Scene() {
-    static SceneState scene;
+    // Never destroyed: entities go with StopScene3D at shutdown, and nothing may run against
+    // the texture cache or a released device from an exit-time destructor.
+    static SceneState& scene = *new SceneState;
     return scene;
 }
 

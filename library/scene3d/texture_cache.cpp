@@ -15,7 +15,8 @@ struct TextureCache {
 };
 
 TextureCache& Cache() {
-    static TextureCache cache;
+    // Lives for the whole process and is never destroyed, so surfaces freed late still find it.
+    static TextureCache& cache = *new TextureCache;
     return cache;
 }
 
