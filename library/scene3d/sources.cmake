@@ -1,5 +1,11 @@
 ardelix_core_sources(
-    entity_frame.cpp primitive_builders.cpp scene_math.cpp transparent_queue.cpp view_frustum.cpp)
+  entity_frame.cpp
+  primitive_builders.cpp
+  scene_math.cpp
+  terrain_grid.cpp
+  transparent_queue.cpp
+  view_frustum.cpp
+)
 ardelix_windows_sources(
   cameras.cpp
   entities.cpp

@@ -111,7 +111,10 @@ bool SegmentHitsTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 p, Vec3 q) {
     float sum = 0.0f;
     for (int i = 0; i < 3; ++i) {
         const Vec3 e1 = corners[i] - x, e2 = corners[(i + 1) % 3] - x;
-        const float angle = std::acos(Dot(e1, e2) / (Length(e1) * Length(e2)));
+        // Clamped: a crossing on an edge has a cosine of -1 that rounding may push just past
+        // it, which would lose that angle; a zero-length side still gives not-a-number.
+        const float cosine = Dot(e1, e2) / (Length(e1) * Length(e2));
+        const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, cosine)));
         if (!std::isnan(angle)) sum += angle;
     }
     return sum > 0.9999f * kTwoPi;
