@@ -148,3 +148,49 @@ void DrawSkySphere();
 void SaveCameraTransforms(int32_t camera);
 /// Gives the device the camera's saved transforms back.
 void RestoreCameraTransforms(int32_t camera);
+
+// ---- Terrain --------------------------------------------------------------------------------
+
+/// A 512 x 512 height field spanning -size .. size in x and z, heights = heightScale x the
+/// first byte of each pixel of a 24-bit BMP; shades from a 256 x 256 BMP ("white" for none).
+/// Missing or short files give zero heights and white shades.
+int32_t LoadHeightTerrain(const EngineString& heightFile, const EngineString& shadeFile, float size,
+                          float heightScale);
+/// A terrain of height 0 spanning -size .. size; the second value is not used.
+int32_t NewFlatTerrain(float size, float unused);
+/// The colour texture (stretched over the terrain) and the detail texture (repeated 90 times).
+void SetTerrainTextures(int32_t handle, const EngineString& colourFile,
+                        const EngineString& detailFile);
+/// Draws the terrain's patches that the current camera can see.
+void DrawTerrain(int32_t handle);
+/// True when the segment p-q crosses the terrain's surface.
+bool TerrainSegmentHit(int32_t handle, const D3DXVECTOR3* p, const D3DXVECTOR3* q);
+/// Bilinear height at (x, z); positions beyond either edge wrap around.
+float SampleTerrainHeight(int32_t handle, float x, float z);
+/// Frees a terrain; its handle may be reused.
+void DeleteTerrain(int32_t handle);
+
+// ---- Immediate 3D drawing and render switches ------------------------------------------------
+
+/// Draws a lit, textured primitive run (Direct3D primitive type 1 .. 6) translated to (x, y, z):
+/// vertexCount positions, normals and (u, v) pairs; nothing when the primitives would need more
+/// vertices than given. The texture is frame `frame` of image `image` (none: untextured).
+void DrawPrimitivesAt(float x, float y, float z, const D3DXVECTOR3* positions,
+                      const D3DXVECTOR3* normals, const float* textureCoordinates,
+                      int32_t primitiveType, int32_t vertexCount, int32_t primitiveCount,
+                      int32_t image, int32_t frame);
+/// A line between two points in the drawing colour.
+void DrawLine3D(float x1, float y1, float z1, float x2, float y2, float z2);
+/// A square of half size s at (x, y, z) facing the current camera, tinted by an ARGB colour.
+void DrawBillboard(float x, float y, float z, float halfSize, uint32_t colour, int32_t image,
+                   int32_t frame);
+/// Screen pixel of a world point: x in the low 32 bits, y in the high 32 bits (toward zero).
+int64_t ProjectToScreen(float x, float y, float z);
+/// True when the sphere is at least partly inside the current camera's view.
+bool IsSphereInView(float x, float y, float z, float radius);
+/// Culling: 0 none, 1 counter-clockwise, 2 clockwise; other values change nothing.
+void SetCullMode(int32_t mode);
+/// Wireframe (flag != 0) or solid fill.
+void SetWireframeFill(uint8_t flag);
+/// Dithering on (flag != 0) or off.
+void SetDithering(uint8_t flag);

@@ -6,6 +6,9 @@
 // Shutdown: every entity freed with its surfaces and textures; the camera list, light slots and
 // transparent queue emptied; every entity handle becomes invalid.
 void StopScene3D();
+// Shutdown: every terrain freed with its device buffers and textures (a terrain made for one
+// device is not kept for the next); terrain handles become invalid.
+void StopTerrains();
 // Minimise: every camera saves the device's view, projection and world transforms.
 void ReleaseScene3DDeviceObjects();
 // After a reset: every camera gives its saved transforms back (in creation order). Never fails.

@@ -1,5 +1,6 @@
 ardelix_core_sources(
   entity_frame.cpp
+  immediate_math.cpp
   primitive_builders.cpp
   scene_math.cpp
   terrain_grid.cpp
@@ -9,9 +10,11 @@ ardelix_core_sources(
 ardelix_windows_sources(
   cameras.cpp
   entities.cpp
+  immediate3d.cpp
   lights.cpp
   mesh_surfaces.cpp
   meshes.cpp
   scene_update.cpp
+  terrains.cpp
   texture_cache.cpp
 )

@@ -31,13 +31,17 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(D3DDevice(), nullptr);
-        StopScene3D();  // every test starts without entities
+        StopScene3D();  // every test starts without entities or terrains
+        StopTerrains();
         ResetSceneDefaults();
         SetClearColorARGB(0xFF000000);
         ClearScreen();
     }
 
-    void TearDown() override { StopScene3D(); }
+    void TearDown() override {
+        StopScene3D();
+        StopTerrains();
+    }
 
     // The states and transforms a fresh 3D display mode has.
     static void ResetSceneDefaults() {
