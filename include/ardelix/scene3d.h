@@ -92,6 +92,10 @@ void ResetScene3D();
 int32_t NewCubeMesh(int32_t parent);
 /// A unit sphere of 1 .. 255 segments; 0 for any other count.
 int32_t NewSphereMesh(int32_t segments, int32_t parent);
+/// A mesh named after a model file and filled from it: .X files give one surface per material
+/// (textures through the texture folder); 3DS and MD2 names, other names and unreadable files
+/// give a mesh without surfaces.
+int32_t LoadMeshModel(const EngineString& fileName, int32_t parent);
 /// Loads a texture (through the texture folder) onto stage 0 or 1 of every surface; mode 0
 /// plain, 1 sphere-mapped, anything else removes the stage's texture.
 void SetMeshTexture(int32_t handle, const EngineString& fileName, int32_t stage, int32_t mode);

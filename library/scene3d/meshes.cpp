@@ -8,12 +8,6 @@
 
 namespace {
 
-int32_t RegisterMesh(std::unique_ptr<MeshEntity> mesh, int32_t parent) {
-    // Looked up before registering: the new mesh may take the slot of an emptied parent handle.
-    if (const Entity* p = FindEntity(parent)) mesh->parent = p;
-    return RegisterEntity(std::move(mesh));
-}
-
 std::unique_ptr<MeshEntity> MeshOfOneSurface(const char* name, PrimitiveShape shape) {
     auto mesh = std::make_unique<MeshEntity>();
     mesh->name = name;
@@ -26,10 +20,16 @@ std::unique_ptr<MeshEntity> MeshOfOneSurface(const char* name, PrimitiveShape sh
 
 }  // namespace
 
+int32_t RegisterMeshEntity(std::unique_ptr<MeshEntity> mesh, int32_t parent) {
+    // Looked up before registering: the new mesh may take the slot of an emptied parent handle.
+    if (const Entity* p = FindEntity(parent)) mesh->parent = p;
+    return RegisterEntity(std::move(mesh));
+}
+
 int32_t NewCubeMesh(int32_t parent) {
     auto mesh = MeshOfOneSurface("Cube", BuildUnitCube());
     mesh->radius = 0.5f;
-    return RegisterMesh(std::move(mesh), parent);
+    return RegisterMeshEntity(std::move(mesh), parent);
 }
 
 int32_t NewSphereMesh(int32_t segments, int32_t parent) {
@@ -38,7 +38,7 @@ int32_t NewSphereMesh(int32_t segments, int32_t parent) {
     auto mesh = MeshOfOneSurface("Sphere", std::move(shape));
     const Surface& s = *mesh->surfaces.front();
     mesh->radius = FarthestFromOrigin(s.vertices.data(), s.vertices.size(), -9999999.0f);
-    return RegisterMesh(std::move(mesh), parent);
+    return RegisterMeshEntity(std::move(mesh), parent);
 }
 
 void SetMeshTexture(int32_t handle, const EngineString& fileName, int32_t stage, int32_t mode) {

@@ -141,6 +141,8 @@ SceneState& Scene();
 
 // Registers an entity (creating the registry if needed); returns its handle.
 int32_t RegisterEntity(std::unique_ptr<Entity> entity);
+// Links the parent (when that handle names an entity) and registers the mesh.
+int32_t RegisterMeshEntity(std::unique_ptr<MeshEntity> mesh, int32_t parent);
 Entity* FindEntity(int32_t handle);
 MeshEntity* FindMesh(int32_t handle);
 LightEntity* FindLight(int32_t handle);

@@ -1,6 +1,7 @@
 ardelix_core_sources(
   entity_frame.cpp
   immediate_math.cpp
+  model_files.cpp
   primitive_builders.cpp
   scene_math.cpp
   terrain_grid.cpp
@@ -13,6 +14,7 @@ ardelix_windows_sources(
   immediate3d.cpp
   lights.cpp
   mesh_surfaces.cpp
+  model_loading.cpp
   meshes.cpp
   scene_update.cpp
   terrains.cpp
