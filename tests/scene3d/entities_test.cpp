@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "graphics/state_sink_recorder.h"
+#include "support/state_sink_recorder.h"
 #include "scene3d/scene_device_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "images/temp_folder.h"
+#include "support/temp_folder.h"
 #include "scene3d/scene_device_fixture.h"
 #include "scene3d/scene_expect.h"
 

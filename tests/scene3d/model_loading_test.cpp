@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "images/temp_folder.h"
+#include "support/temp_folder.h"
 #include "scene3d/scene_device_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "graphics/state_sink_recorder.h"
-#include "images/temp_folder.h"
+#include "support/state_sink_recorder.h"
+#include "support/temp_folder.h"
 #include "scene3d/scene_device_fixture.h"
 
 namespace {

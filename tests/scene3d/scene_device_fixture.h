@@ -14,7 +14,7 @@
 
 #include "ardelix/graphics.h"
 #include "ardelix/scene3d.h"
-#include "graphics/back_buffer_pixels.h"
+#include "support/back_buffer_pixels.h"
 #include "graphics/device_state.h"
 #include "graphics/state_cache.h"
 #include "scene3d/scene3d_lifecycle.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ardelix/images.h"
-#include "images/temp_folder.h"
+#include "support/temp_folder.h"
 #include "scene3d/scene_device_fixture.h"
 
 namespace {

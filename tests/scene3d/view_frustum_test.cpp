@@ -34,7 +34,9 @@ TEST(ViewFrustum, PointDepths) {
     for (const Case& c : cases) {
         const float depth = PointFrustumDepth(f, c.point);
         EXPECT_EQ(depth > 0.0f, c.inside) << c.point.x << " " << c.point.y << " " << c.point.z;
-        if (c.inside) EXPECT_FLOAT_EQ(depth, SixthPlaneDistance(f, c.point));
+        if (c.inside) {
+            EXPECT_FLOAT_EQ(depth, SixthPlaneDistance(f, c.point));
+        }
     }
 }
 
