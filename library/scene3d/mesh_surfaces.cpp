@@ -147,7 +147,12 @@ void DrawSurface(const Surface& surface, bool lit) {
     device->SetIndices(surface.indexBuffer.Get());
     device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(surface.primitiveType), 0, 0,
                                  surface.vertexCount, 0, surface.primitiveCount);
-    // Stages as 2D drawing expects them.
+    // Stages as 2D drawing expects them. A sphere-mapped stage would otherwise leave its
+    // texture transform and camera-space coordinates to every later draw (images, billboards).
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        SetStageStateCached(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        SetStageStateCached(stage, D3DTSS_TEXCOORDINDEX, stage);
+    }
     SetStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     SetStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     SetStageStateCached(1, D3DTSS_COLOROP, D3DTOP_DISABLE);

@@ -101,6 +101,27 @@ TEST_F(RenderedScene, SkyLeavesTheDepthBufferToLaterMeshes) {
     EXPECT_EQ(pixels.At(10, 10), 0x3060C0u);
 }
 
+TEST_F(RenderedScene, SphereMappedSurfaceLeavesNoTextureTransformBehind) {
+    TempWorkingFolder folder;
+    ASSERT_TRUE(WriteBmp("map.bmp", 8, 8, [](int, int) { return 0xFFFFFFu; }));
+    NewCamera();
+    UpdateScene();
+    const int32_t ball = NewSphereMesh(12, 0);
+    SetEntityPosition(ball, 0, 0, 5);
+    SetMeshTexture(ball, "map.bmp", 0, 1);
+    UpdateScene();
+    StateSinkRecorder recorder(true);
+    DrawEntity(ball, 1);
+    const RecordedStateCall sphereMapping{'t', 0, D3DTSS_TEXCOORDINDEX,
+                                          D3DTSS_TCI_CAMERASPACENORMAL};
+    EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), sphereMapping),
+              recorder.calls.end());
+    EXPECT_EQ(CachedStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS),
+              static_cast<uint32_t>(D3DTTFF_DISABLE));
+    EXPECT_EQ(CachedStageState(0, D3DTSS_TEXCOORDINDEX), 0u);
+    EXPECT_EQ(CachedStageState(1, D3DTSS_TEXCOORDINDEX), 1u);
+}
+
 TEST_F(RenderedScene, CameraProjectionPutsAPointBetweenNearAndFarOnScreen) {
     const int32_t camera = NewCamera();
     HeadLight();
