@@ -56,7 +56,6 @@ public:
     virtual Vec3 GetRightAxis() const { return frame.right; }
     virtual Vec3 GetUpAxis() const { return frame.up; }
     virtual Vec3 GetForwardAxis() const { return frame.forward; }
-    virtual void Notify(int32_t) {}
     virtual void SetPosition(Vec3 point) { SetFramePosition(frame, point); }
     virtual void Shift(Vec3 delta) { frame.position = frame.position + delta; }
     virtual void Advance(float r, float u, float f) { AdvanceFrame(frame, r, u, f); }
