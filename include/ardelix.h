@@ -14,3 +14,4 @@
 #include "ardelix/shell_services.h"
 #include "ardelix/net.h"
 #include "ardelix/sound.h"
+#include "ardelix/scene3d.h"

@@ -4,6 +4,7 @@
 #include "shell/lifecycle.h"
 
 #include "ardelix/graphics.h"
+#include "ardelix/scene3d.h"
 #include "ardelix/time.h"
 #include "core/lifecycle_step.h"
 #include "graphics/graphics_lifecycle.h"
@@ -12,6 +13,7 @@
 #include "input/input_lifecycle.h"
 #include "net/net_lifecycle.h"
 #include "media/sound_lifecycle.h"
+#include "scene3d/scene3d_lifecycle.h"
 #include "shell/debug_log.h"
 #include "shell/shell_state.h"
 #include "shell/window_events.h"
@@ -48,7 +50,12 @@ constexpr LifecycleStep kStartSteps[] = {
 
 // ShutdownDevices: everything the display mode made, the device last but for the debug log.
 constexpr LifecycleStep kStopSteps[] = {
+    // While the device still exists: forget lights, cameras and the transparent queue and bring
+    // the cached states back to their defaults (nothing when no entity was ever made).
+    {"3D scene reset", Lifetime::DisplayMode, [] { return ResetScene3D(), true; }},
     {"display modes", Lifetime::DisplayMode, [] { return StopDisplayModeList(), true; }},
+    {"3D entities", Lifetime::DisplayMode, [] { return StopScene3D(), true; }},
+    {"terrains", Lifetime::DisplayMode, [] { return StopTerrains(), true; }},
     {"fonts", Lifetime::DisplayMode, [] { return StopFonts(), true; }},
     {"images", Lifetime::DisplayMode, [] { return StopImages(), true; }},
     // Sound buffers and MP3 graphs before the COM that made the graphs is uninitialised.
@@ -64,12 +71,15 @@ constexpr LifecycleStep kDeviceLostSteps[] = {
     {"render images", Lifetime::DeviceObjects,
      [] { return ReleaseRenderImageDeviceObjects(), true; }},
     {"fonts", Lifetime::DeviceObjects, [] { return ReleaseFontDeviceObjects(), true; }},
+    {"camera transforms", Lifetime::DeviceObjects,
+     [] { return ReleaseScene3DDeviceObjects(), true; }},
 };
 
 // The device is usable again.
 constexpr LifecycleStep kDeviceRestoredSteps[] = {
     {"render images", Lifetime::DeviceObjects, RestoreRenderImageDeviceObjects},
     {"fonts", Lifetime::DeviceObjects, [] { return RestoreFontDeviceObjects(), true; }},
+    {"camera transforms", Lifetime::DeviceObjects, RestoreScene3DDeviceObjects},
     {"sampler states", Lifetime::DeviceObjects, [] { return ReapplySamplerStates(), true; }},
     {"stage states", Lifetime::DeviceObjects, [] { return ReapplyStageStates(), true; }},
     {"render states", Lifetime::DeviceObjects, [] { return ReapplyRenderStates(), true; }},
