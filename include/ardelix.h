@@ -12,3 +12,4 @@
 #include "ardelix/packs.h"
 #include "ardelix/files.h"
 #include "ardelix/shell_services.h"
+#include "ardelix/media.h"
