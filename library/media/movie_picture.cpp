@@ -38,7 +38,7 @@ void DrawMoviePicture(int32_t movie, int32_t x, int32_t y) {
     SetRenderStateCached(D3DRS_LIGHTING, FALSE);
     SetSamplerStateCached(D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     SetSamplerStateCached(D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    device->SetTexture(0, record->textures[0]);
+    device->SetTexture(0, record->textures[0].Get());
     DrawScreenVertices(D3DPT_TRIANGLESTRIP, 2, quad);
     device->SetTexture(0, nullptr);
     SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);

@@ -4,6 +4,7 @@
 #include "shell/lifecycle.h"
 
 #include "ardelix/graphics.h"
+#include "ardelix/movies.h"
 #include "ardelix/time.h"
 #include "core/lifecycle_step.h"
 #include "graphics/graphics_lifecycle.h"
@@ -42,6 +43,8 @@ constexpr LifecycleStep kStartSteps[] = {
 
 // ShutdownDevices: everything the display mode made, the device last but for the debug log.
 constexpr LifecycleStep kStopSteps[] = {
+    // Movies first: they delete their images and close their AVI streams while COM is up.
+    {"movies", Lifetime::DisplayMode, [] { return ReleaseAllMovies(), true; }},
     {"display modes", Lifetime::DisplayMode, [] { return StopDisplayModeList(), true; }},
     {"fonts", Lifetime::DisplayMode, [] { return StopFonts(), true; }},
     {"images", Lifetime::DisplayMode, [] { return StopImages(), true; }},

@@ -1,13 +1,14 @@
 // Movies on the real platform under Wine: AVIs made by ffmpeg (msvideo1, cinepak) decoded by
 // Video for Windows and a GIF made by Pillow, paced by a clock the test sets, drawn upright and
-// read back from the device; plus failed loads, file deletion and handles that name no movie.
+// read back from the device; plus failed loads, file deletion, handles that name no movie and
+// the shutdown that closes every movie when a display mode is entered.
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "ardelix/movies.h"
-#include "images/image_device_fixture.h"
+#include "support/image_device_fixture.h"
 #include "media/gif_decoder.h"
 #include "media/movie_list.h"
 
@@ -223,6 +224,24 @@ TEST_F(Movies, HandlesThatNameNoMovie) {
     ReleaseMovie(movie);
     ReleaseMovie(movie);
     EXPECT_FALSE(AdvanceMovie(movie));
+    DeleteImage(plain);
+}
+
+TEST_F(Movies, EnteringADisplayModeClosesEveryMovie) {
+    const std::string handed = TempCopy("cinepak.avi");
+    const int32_t avi = LoadMovieFromTempFile(handed.c_str());
+    const int32_t gif = LoadMovieFile(Fixture("frames.gif").c_str(), false);
+    ASSERT_NE(avi, 0);
+    ASSERT_NE(gif, 0);
+    EXPECT_TRUE(AdvanceMovie(avi));
+    InitDisplay2D(800, 600, 32, 2, 0);  // shuts the previous mode down first
+    EXPECT_FALSE(FileExists(handed)) << "the AVI movie was closed and its file deleted";
+    EXPECT_FALSE(AdvanceMovie(avi));
+    EXPECT_FALSE(AdvanceMovie(gif));
+    // New images reuse the handles; they are no movies.
+    const int32_t plain = CreateImageFrames(8, 8, 1);
+    EXPECT_EQ(plain, 1);
+    EXPECT_FALSE(AdvanceMovie(plain));
     DeleteImage(plain);
 }
 
