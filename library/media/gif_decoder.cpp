@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "media/gif_lzw.h"
 
@@ -23,9 +24,12 @@ constexpr uint8_t kDefaultPalette[16][3] = {
 constexpr uint32_t kIndexCount = 512;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
-class ByteReader {
+}  // namespace
+
+// Reads the file image without ever stepping past its end.
+class GifByteReader {
 public:
-    ByteReader(const uint8_t* data, size_t size) : data(data), size(size) {}
+    GifByteReader(const uint8_t* data, size_t size) : data(data), size(size) {}
 
     bool Byte(uint8_t& value) {
         if (position >= size) return false;
@@ -64,6 +68,8 @@ private:
     size_t position = 0;
 };
 
+namespace {
+
 uint16_t Word(const uint8_t* at) {
     return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
@@ -72,7 +78,9 @@ uint32_t Argb(const uint8_t* rgb) {
     return kOpaqueBlack | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
 }
 
-struct ColourTable {
+}  // namespace
+
+struct GifColourTable {
     const uint8_t* rgb = nullptr;  // count triples inside the file image
     uint32_t count = 0;
 
@@ -81,9 +89,11 @@ struct ColourTable {
     }
 };
 
+namespace {
+
 // Reads a colour table of 2^(size+1) entries when `present`; false when the file ends inside it.
-bool ReadColourTable(ByteReader& in, bool present, uint8_t packed, ColourTable& table) {
-    table = ColourTable();
+bool ReadColourTable(GifByteReader& in, bool present, uint8_t packed, GifColourTable& table) {
+    table = GifColourTable();
     if (!present) return true;
     const uint32_t count = 2u << (packed & 7);
     table.rgb = in.Take(3 * size_t{count});
@@ -162,9 +172,9 @@ private:
     uint32_t linesSeen = 0;
 };
 
-void FillColours(uint32_t* colours, const ColourTable& local, const ColourTable& global,
+void FillColours(uint32_t* colours, const GifColourTable& local, const GifColourTable& global,
                  const Control& control) {
-    const ColourTable* table = local.rgb ? &local : global.rgb ? &global : nullptr;
+    const GifColourTable* table = local.rgb ? &local : global.rgb ? &global : nullptr;
     for (uint32_t i = 0; i < kIndexCount; ++i)
         colours[i] = table ? table->Colour(i) : Argb(kDefaultPalette[i % 16]);
     if (table && control.Transparent()) colours[control.transparentIndex] = 0;
@@ -184,16 +194,21 @@ bool GifDecoder::Load(const char* path) {
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    bool complete = true;
+    try {
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+    } catch (const std::bad_alloc&) {
+        complete = false;  // a file larger than memory is not a movie this library can hold
+    }
     std::fclose(file);
-    return LoadMemory(bytes.data(), bytes.size());
+    return complete && LoadMemory(bytes.data(), bytes.size());
 }
 
 bool GifDecoder::LoadMemory(const uint8_t* data, size_t size) {
     Clear();
     if (!data) return false;
-    ByteReader in(data, size);
+    GifByteReader in(data, size);
     const uint8_t* signature = in.Take(6);
     if (!signature || std::memcmp(signature, "GIF", 3) != 0 ||
         (std::memcmp(signature + 3, "87a", 3) != 0 && std::memcmp(signature + 3, "89a", 3) != 0))
@@ -203,9 +218,18 @@ bool GifDecoder::LoadMemory(const uint8_t* data, size_t size) {
     width = Word(screen);
     height = Word(screen + 2);
     const uint8_t screenPacked = screen[4], backgroundIndex = screen[5];
-    ColourTable global;
+    GifColourTable global;
     if (!ReadColourTable(in, (screenPacked & 0x80) != 0, screenPacked, global)) return true;
 
+    // Running out of memory ends reading at the image that needed it; the frames before stay.
+    try {
+        ReadFrames(in, global, backgroundIndex);
+    } catch (const std::bad_alloc&) {}
+    return true;
+}
+
+void GifDecoder::ReadFrames(GifByteReader& in, const GifColourTable& global,
+                            uint8_t backgroundIndex) {
     const size_t canvasPixels = size_t{width} * height;
     std::vector<uint32_t> background;  // the first frame's backdrop
     std::vector<uint32_t> disposedTo;  // what disposal 2 leaves: the background colour, opaque
@@ -239,7 +263,7 @@ bool GifDecoder::LoadMemory(const uint8_t* data, size_t size) {
         pending = Control();
         const uint8_t* descriptor = in.Take(9);
         if (!descriptor) break;
-        ColourTable local;
+        GifColourTable local;
         uint8_t minCodeSize;
         if (!ReadColourTable(in, (descriptor[8] & 0x80) != 0, descriptor[8], local) ||
             !in.Byte(minCodeSize) || minCodeSize < 2 || minCodeSize > 9)
@@ -286,7 +310,6 @@ bool GifDecoder::LoadMemory(const uint8_t* data, size_t size) {
         }
         frames.push_back(std::move(frame));
     }
-    return true;
 }
 
 const uint32_t* GifDecoder::FramePixels(int32_t frame) const {

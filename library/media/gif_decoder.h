@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+class GifByteReader;
+struct GifColourTable;
+
 class GifDecoder {
 public:
     // Reads and decodes a file; false when it cannot be read or is not a GIF87a/GIF89a file.
@@ -35,9 +38,11 @@ private:
     };
 
     void Clear();
+    // The blocks after the header: extensions and images, composited as they come.
+    void ReadFrames(GifByteReader& in, const GifColourTable& global, uint8_t backgroundIndex);
 
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<std::unique_ptr<Frame>> frames;
-    uint64_t pixelBudget = uint64_t{1} << 28;  // 1 GiB of pixels
+    uint64_t pixelBudget = uint64_t{1} << 28;  // 2^28 pixels: 1 GiB
 };
