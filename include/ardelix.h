@@ -15,3 +15,4 @@
 #include "ardelix/net.h"
 #include "ardelix/sound.h"
 #include "ardelix/scene3d.h"
+#include "ardelix/media.h"

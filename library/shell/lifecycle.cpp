@@ -4,6 +4,7 @@
 #include "shell/lifecycle.h"
 
 #include "ardelix/graphics.h"
+#include "ardelix/movies.h"
 #include "ardelix/scene3d.h"
 #include "ardelix/time.h"
 #include "core/lifecycle_step.h"
@@ -53,6 +54,8 @@ constexpr LifecycleStep kStopSteps[] = {
     // While the device still exists: forget lights, cameras and the transparent queue and bring
     // the cached states back to their defaults (nothing when no entity was ever made).
     {"3D scene reset", Lifetime::DisplayMode, [] { return ResetScene3D(), true; }},
+    // Movies delete their images and close their AVI streams while the device and COM are up.
+    {"movies", Lifetime::DisplayMode, [] { return ReleaseAllMovies(), true; }},
     {"display modes", Lifetime::DisplayMode, [] { return StopDisplayModeList(), true; }},
     {"3D entities", Lifetime::DisplayMode, [] { return StopScene3D(), true; }},
     {"terrains", Lifetime::DisplayMode, [] { return StopTerrains(), true; }},
