@@ -13,12 +13,18 @@
 EngineString CurrentDirectory() {
     char buffer[MAX_PATH];
     const DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
-    if (length == 0) return EngineString();
-    if (length < MAX_PATH) return EngineString(buffer);
-    // Too long for the usual buffer: the call gave the size it needs, terminator included.
-    std::vector<char> longer(length);
-    const DWORD written = GetCurrentDirectoryA(length, longer.data());
-    return written > 0 && written < length ? EngineString(longer.data()) : EngineString();
+    if (length > 0 && length < MAX_PATH) return EngineString(buffer);
+    // Too long for the usual buffer (some systems' ANSI call then fails outright): the wide call
+    // gives the whole path, converted to the ANSI code page the library's strings use.
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return EngineString();
+    std::vector<wchar_t> wide(needed);
+    if (GetCurrentDirectoryW(needed, wide.data()) == 0) return EngineString();
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return EngineString();
+    std::vector<char> text(size_t(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, text.data(), bytes, nullptr, nullptr);
+    return EngineString(text.data());
 }
 
 bool ChangeDirectory(const EngineString& path) {

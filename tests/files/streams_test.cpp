@@ -12,7 +12,7 @@
 #include "ardelix/files.h"
 #include "ardelix/shell_services.h"
 #include "files/files_lifecycle.h"
-#include "images/temp_folder.h"
+#include "files/scratch_folder.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ protected:
         StopStreamTable();
         StopBanks();
     }
-    TempWorkingFolder folder;
+    ScratchFolder folder;
 };
 
 TEST_F(Streams, ValuesWrittenThroughHandlesReadBack) {
