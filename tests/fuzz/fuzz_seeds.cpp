@@ -1,6 +1,8 @@
 // Writes small seed corpora for the fuzz targets: LZ blocks (with their 2-byte destination size in
-// front) and packs of both versions in every encoding (without the 8 bytes the targets add).
-// Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210).
+// front), packs of both versions in every encoding (without the 8 bytes the targets add), and
+// stream files of strings and lines (with the byte that orders the reads in front).
+// Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210 and
+// OUTDIR/streams).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/lz", "/pack103", "/pack210"})
+    for (const char* sub : {"", "/lz", "/pack103", "/pack210", "/streams"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -93,6 +95,20 @@ int main(int argc, char** argv) {
             written += Save(dir + name, Bytes(pack.begin() + 8, pack.end()));
         }
     }
+    // Strings, lines with every ending, a text past 1023 characters, values; each read order.
+    const std::string texts[] = {std::string("abc\0\0de\0", 9), "a\rb\r\nc\nd\n\re",
+                                 std::string(1500, 'x') + "\r\n" + std::string(1100, 'y'),
+                                 std::string("\x01\0\0\0\0\0\x80\x3Fline\r\n", 14)};
+    const uint8_t orders[] = {0x00, 0x55, 0xE4, 0x1B};
+    for (size_t t = 0; t < sizeof texts / sizeof texts[0]; ++t) {
+        for (uint8_t order : orders) {
+            Bytes seed = {order};
+            seed.insert(seed.end(), texts[t].begin(), texts[t].end());
+            written += Save(
+                root + "/streams/text" + std::to_string(t) + "_" + std::to_string(order), seed);
+        }
+    }
+
     std::printf("%d seeds written to %s\n", written, root.c_str());
     return 0;
 }
