@@ -6,6 +6,7 @@
 #include "ardelix/graphics.h"
 #include "ardelix/time.h"
 #include "core/lifecycle_step.h"
+#include "files/files_lifecycle.h"
 #include "graphics/graphics_lifecycle.h"
 #include "graphics/state_cache.h"
 #include "images/images_lifecycle.h"
@@ -33,7 +34,10 @@ constexpr LifecycleStep kProcessStopSteps[] = {
 // A display mode's device exists.
 constexpr LifecycleStep kStartSteps[] = {
     {"fonts", Lifetime::DisplayMode, [] { return StartFonts(), true; }},
+    {"banks", Lifetime::DisplayMode, StartBanks},
+    {"stream table", Lifetime::DisplayMode, StartStreamTable},
     {"images", Lifetime::DisplayMode, [] { return StartImages(), true; }},
+    {"state machines", Lifetime::DisplayMode, StartStateMachines},
     {"draw target", Lifetime::DisplayMode, [] { return StartDrawTarget(), true; }},
     {"input", Lifetime::DisplayMode,
      [] { return StartInput(Shell().window, ShellInstance()), true; }},
@@ -44,7 +48,11 @@ constexpr LifecycleStep kStartSteps[] = {
 constexpr LifecycleStep kStopSteps[] = {
     {"display modes", Lifetime::DisplayMode, [] { return StopDisplayModeList(), true; }},
     {"fonts", Lifetime::DisplayMode, [] { return StopFonts(), true; }},
+    {"banks", Lifetime::DisplayMode, StopBanks},
+    // Open files are closed, then temporary ones deleted.
+    {"stream table", Lifetime::DisplayMode, StopStreamTable},
     {"images", Lifetime::DisplayMode, [] { return StopImages(), true; }},
+    {"state machines", Lifetime::DisplayMode, StopStateMachines},
     {"input", Lifetime::DisplayMode, [] { return StopInput(), true; }},
     // The device, Direct3D, then COM: nothing COM-made may outlive it.
     {"graphics device", Lifetime::DisplayMode, [] { return StopGraphicsDevice(), true; }},
