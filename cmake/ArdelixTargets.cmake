@@ -61,7 +61,8 @@ function(ardelix_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${ARDELIX_LIBRARY} ardelix_gtest_main ardelix_warnings ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${T_NAME} PRIVATE ARDELIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  target_compile_definitions(${T_NAME} PRIVATE ARDELIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    ARDELIX_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
   if(_run)
     # Native and Windows runs of the same suite share one CTest summary, so their names differ.
     if(WIN32)

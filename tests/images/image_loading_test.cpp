@@ -72,7 +72,7 @@ TEST_F(ImageLoading, TextureExtentsOfAPictureSmallerThanItsTexture) {
     const int32_t image = LoadPicture(SolidTga(100, 60, 0xFF336699));
     ASSERT_NE(image, 0);
     uint32_t texWidth, texHeight;
-    TextureLevelSize(LookupImage(image)->textures[0], &texWidth, &texHeight);
+    TextureLevelSize(LookupImage(image)->textures[0].Get(), &texWidth, &texHeight);
     EXPECT_FLOAT_EQ(LookupImage(image)->uMax, 100.0f / static_cast<float>(texWidth));
     EXPECT_FLOAT_EQ(LookupImage(image)->vMax, 60.0f / static_cast<float>(texHeight));
     if (texWidth == 128 && texHeight == 64) {

@@ -9,7 +9,7 @@
 namespace {
 
 uint32_t BackupPixel(int32_t image, int x, int y) {
-    IDirect3DSurface9* backup = LookupImage(image)->renderTarget->backupSurface;
+    IDirect3DSurface9* backup = LookupImage(image)->renderTarget->backupSurface.Get();
     D3DLOCKED_RECT locked;
     if (FAILED(backup->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return 0xDEADBEEF;
     const uint32_t value = reinterpret_cast<const uint32_t*>(
@@ -117,7 +117,7 @@ TEST_F(RenderImages, PictureAndFontsSurviveAMinimiseAndDeviceReset) {
     // Still drawing into it when the window goes away: the last strokes must not be lost.
     ReleaseDeviceObjects();
     EXPECT_FALSE(IsImageTargetActive());
-    EXPECT_EQ(LookupImage(canvas)->textures[0], nullptr);
+    EXPECT_EQ(LookupImage(canvas)->textures[0].Get(), nullptr);
     EXPECT_EQ(MeasureTextWidth("Quintorella"), 0u) << "fonts are released";
 
     GraphicsDeviceState& gd = GraphicsDevice();

@@ -148,8 +148,8 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
     for (int i = 0; i < 40000; ++i)
         period.push_back(uint8_t((i * 7) % 19));
     inputs.push_back({"short period", period});
-    inputs.push_back({"this test's source", ReadFile(std::string(ARDELIX_TEST_DATA_DIR) +
-                                                     "/../packs/lz_codec_test.cpp")});
+    inputs.push_back({"this test's source",
+                      ReadFile(std::string(ARDELIX_TESTS_DIR) + "/packs/lz_codec_test.cpp")});
     ASSERT_FALSE(inputs.back().second.empty());
 
     for (const auto& [what, in] : inputs) {

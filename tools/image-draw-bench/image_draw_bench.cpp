@@ -85,7 +85,7 @@ int GameMain() {
     IDirect3DDevice9* device = D3DDevice();
     IDirect3DQuery9* query = nullptr;
     if (sprite == 0 || !device || FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query))) return 1;
-    IDirect3DTexture9* texture = LookupImage(sprite)->textures[0];
+    IDirect3DTexture9* texture = LookupImage(sprite)->textures[0].Get();
     const float uMax = LookupImage(sprite)->uMax, vMax = LookupImage(sprite)->vMax;
 
     FILE* report = std::fopen("image_draw_bench.txt", "w");
