@@ -18,8 +18,7 @@ int32_t OpenFileForUpdate(const EngineString& path);
 int32_t OpenFileForReading(const EngineString& path);
 /// Creates or empties a file for writing and reading ("wb+"); the handle, or 0.
 int32_t OpenFileForWriting(const EngineString& path);
-/// Creates the file name in the temporary folder, deleted at shutdown; 0 for a name with a folder,
-/// drive or "..".
+/// Creates name in the temporary folder, deleted at shutdown; 0 when it holds \, /, : or "..".
 int32_t CreateTempFileNamed(const EngineString& name);
 /// Creates a uniquely named file in the temporary folder, deleted at shutdown; the handle, or 0.
 int32_t CreateTempFile();
