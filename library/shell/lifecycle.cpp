@@ -8,6 +8,7 @@
 #include "ardelix/scene3d.h"
 #include "ardelix/time.h"
 #include "core/lifecycle_step.h"
+#include "files/files_lifecycle.h"
 #include "graphics/graphics_lifecycle.h"
 #include "graphics/state_cache.h"
 #include "images/images_lifecycle.h"
@@ -40,7 +41,10 @@ constexpr LifecycleStep kProcessStopSteps[] = {
 // A display mode's device exists.
 constexpr LifecycleStep kStartSteps[] = {
     {"fonts", Lifetime::DisplayMode, [] { return StartFonts(), true; }},
+    {"banks", Lifetime::DisplayMode, StartBanks},
+    {"stream table", Lifetime::DisplayMode, StartStreamTable},
     {"images", Lifetime::DisplayMode, [] { return StartImages(), true; }},
+    {"state machines", Lifetime::DisplayMode, StartStateMachines},
     // Needs the main window (DirectSound's cooperative level); never stops start-up.
     {"sound", Lifetime::DisplayMode, [] { return StartSoundSystem(), true; }},
     {"draw target", Lifetime::DisplayMode, [] { return StartDrawTarget(), true; }},
@@ -60,7 +64,11 @@ constexpr LifecycleStep kStopSteps[] = {
     {"3D entities", Lifetime::DisplayMode, [] { return StopScene3D(), true; }},
     {"terrains", Lifetime::DisplayMode, [] { return StopTerrains(), true; }},
     {"fonts", Lifetime::DisplayMode, [] { return StopFonts(), true; }},
+    {"banks", Lifetime::DisplayMode, StopBanks},
+    // Open files are closed, then temporary ones deleted.
+    {"stream table", Lifetime::DisplayMode, StopStreamTable},
     {"images", Lifetime::DisplayMode, [] { return StopImages(), true; }},
+    {"state machines", Lifetime::DisplayMode, StopStateMachines},
     // Sound buffers and MP3 graphs before the COM that made the graphs is uninitialised.
     {"sound", Lifetime::DisplayMode, [] { return StopSoundSystem(), true; }},
     {"input", Lifetime::DisplayMode, [] { return StopInput(), true; }},
