@@ -8,6 +8,7 @@
 #include "ardelix/images.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 #include "graphics/state_cache.h"
 #include "images/image_record.h"
 #include "images/pixel_formats.h"
@@ -176,6 +177,9 @@ void DiscardLockScratch() {
 }
 
 int32_t LockDrawBuffer(int32_t buffer) {
+    // The locked pixels must hold every sprite drawn so far, and a texture written through the
+    // lock must not change sprites drawn before it.
+    FlushSpriteBatch();
     if (UsesScratch(buffer)) return LockThroughScratch(buffer);
     ImageRecord* record = LookupImage(buffer);
     if (!record) return D3DERR_INVALIDCALL;
@@ -184,6 +188,7 @@ int32_t LockDrawBuffer(int32_t buffer) {
 }
 
 void UnlockDrawBuffer(int32_t buffer) {
+    FlushSpriteBatch();
     if (!UsesScratch(buffer)) {
         if (ImageRecord* record = LookupImage(buffer))
             UnlockTexture(*record, record->CurrentTexture());
@@ -256,6 +261,7 @@ uint32_t ReadBufferPixel(int32_t x, int32_t y, int32_t buffer) {
 void WriteImagePixels(int32_t image, const void* data, int32_t frame) {
     ImageRecord* record = LookupImage(image);
     if (!record || !data) return;
+    FlushSpriteBatch();  // sprites drawn before show the frame's old picture
     IDirect3DTexture9* texture = record->SlotTexture(frame);
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT locked;

@@ -1,8 +1,10 @@
 // Measures what the image layer costs per sprite: in one run on one device, frames of N sprites
-// drawn with DrawImageFrame against frames of the same N textured quads sent straight to the
-// device with DrawPrimitiveUP (texture and vertex format set once). Prints milliseconds per frame
-// and the ratio for each N (best of three alternating rounds), also to image_draw_bench.txt. Usage:
-// image-draw-bench [frames]
+// drawn with DrawImageFrame through the sprite batch, the same with batching switched off, and
+// the same N textured quads sent straight to the device with one DrawPrimitiveUP each (texture and
+// vertex format set once). Prints milliseconds per frame, the speed-up of the batch over the raw
+// calls and how many sprites fit in a 60 Hz frame for each N (best of three alternating rounds),
+// also to image_draw_bench.txt. Usage: image-draw-bench [frames] (default: about 300 000 sprites
+// per measurement, 4 to 60 frames).
 #include <windows.h>
 #include <d3d9.h>
 
@@ -14,6 +16,7 @@
 #include "ardelix.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 #include "images/image_record.h"
 
 namespace {
@@ -78,7 +81,6 @@ std::vector<uint8_t> SpriteFile() {
 
 int GameMain() {
     const int asked = std::atoi(GetCommandLineText().c_str());
-    const int frames = asked > 0 ? asked : 60;
     InitDisplay2D(800, 600, 32, 2, 0);
     const std::vector<uint8_t> file = SpriteFile();
     const int32_t sprite = LoadImageMemory(file.data(), static_cast<uint32_t>(file.size()));
@@ -89,14 +91,17 @@ int GameMain() {
     const float uMax = LookupImage(sprite)->uMax, vMax = LookupImage(sprite)->vMax;
 
     FILE* report = std::fopen("image_draw_bench.txt", "w");
-    const int counts[] = {100, 1000, 5000};
+    auto print = [report](const char* line) {
+        std::fputs(line, stdout);
+        if (report) std::fputs(line, report);
+    };
+    print(
+        "sprites   batched ms  unbatched ms  raw ms   raw/batched  unbatched/raw  "
+        "sprites per 60 Hz frame (batched / raw)\n");
+    const int counts[] = {100, 1000, 5000, 20000};
     for (int count : counts) {
+        const int frames = asked > 0 ? asked : std::max(4, std::min(60, 300000 / count));
         const std::vector<Position> positions = Positions(count);
-        // Warm both paths once so texture upload and first-use costs fall outside the timing.
-        MillisecondsPerFrame(2, query, [&] {
-            for (const Position& p : positions)
-                DrawImageFrame(sprite, p.x, p.y, 0);
-        });
         auto libraryFrame = [&] {
             for (const Position& p : positions)
                 DrawImageFrame(sprite, p.x, p.y, 0);
@@ -116,19 +121,26 @@ int GameMain() {
             }
             device->SetTexture(0, nullptr);
         };
+        // Warm every path once so texture upload and first-use costs fall outside the timing.
+        MillisecondsPerFrame(2, query, libraryFrame);
+        MillisecondsPerFrame(2, query, rawFrame);
         // Alternating rounds, best of each: other work on the machine inflates single samples.
-        double library = 1e30, raw = 1e30;
+        double batched = 1e30, unbatched = 1e30, raw = 1e30;
         for (int round = 0; round < 3; ++round) {
-            library = std::min(library, MillisecondsPerFrame(frames, query, libraryFrame));
+            SetSpriteBatching(true);
+            batched = std::min(batched, MillisecondsPerFrame(frames, query, libraryFrame));
+            SetSpriteBatching(false);
+            unbatched = std::min(unbatched, MillisecondsPerFrame(frames, query, libraryFrame));
+            SetSpriteBatching(true);
             raw = std::min(raw, MillisecondsPerFrame(frames, query, rawFrame));
         }
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "%5d sprites: DrawImageFrame %8.3f ms/frame, raw DrawPrimitiveUP %8.3f "
-                      "ms/frame, ratio %.2f\n",
-                      count, library, raw, library / raw);
-        std::fputs(line, stdout);
-        if (report) std::fputs(line, report);
+        // Sprites per frame of 1/60 s at this count's cost per sprite (clear and present included).
+        const double frameMs = 1000.0 / 60.0;
+        char line[200];
+        std::snprintf(line, sizeof line, "%7d %11.3f %13.3f %8.3f %12.2fx %13.2fx %14.0f / %.0f\n",
+                      count, batched, unbatched, raw, raw / batched, unbatched / raw,
+                      count * frameMs / batched, count * frameMs / raw);
+        print(line);
     }
     std::fflush(stdout);
     if (report) std::fclose(report);
