@@ -1,7 +1,7 @@
 // The sprite batch: image quads drawn one after another with the same texture, blending, states
-// and draw target are gathered and sent in one indexed call, because on this platform the cost of
-// a sprite is almost all per-call overhead. Everything that could observe or change what a pending
-// run would draw sends it first (FlushSpriteBatch), so order and pixels stay as if unbatched.
+// and draw target are gathered and sent in one indexed call, because a device call costs far more
+// than the four vertices it carries. Everything that could observe or change what a pending run
+// would draw sends it first (FlushSpriteBatch), so order and pixels stay as if unbatched.
 #pragma once
 
 #include <windows.h>
