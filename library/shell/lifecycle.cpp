@@ -55,6 +55,8 @@ constexpr LifecycleStep kStartSteps[] = {
 
 // ShutdownDevices: everything the display mode made, the device last but for the debug log.
 constexpr LifecycleStep kStopSteps[] = {
+    // Before the images: a queued sprite holds a reference on its texture.
+    {"sprite batch", Lifetime::DisplayMode, [] { return StopSpriteBatch(), true; }},
     // While the device still exists: forget lights, cameras and the transparent queue and bring
     // the cached states back to their defaults (nothing when no entity was ever made).
     {"3D scene reset", Lifetime::DisplayMode, [] { return ResetScene3D(), true; }},
@@ -79,6 +81,10 @@ constexpr LifecycleStep kStopSteps[] = {
 
 // The window was minimised: what a lost device would destroy is let go first.
 constexpr LifecycleStep kDeviceLostSteps[] = {
+    // Queued sprites reach their target (a render image's backup then holds them) and let go of
+    // their texture, which may be a render texture that must not outlive the device's reset.
+    {"sprite batch", Lifetime::DeviceObjects,
+     [] { return ReleaseSpriteBatchDeviceObjects(), true; }},
     {"render images", Lifetime::DeviceObjects,
      [] { return ReleaseRenderImageDeviceObjects(), true; }},
     {"fonts", Lifetime::DeviceObjects, [] { return ReleaseFontDeviceObjects(), true; }},
@@ -98,6 +104,8 @@ constexpr LifecycleStep kDeviceRestoredSteps[] = {
 
 // Every pumped frame of a usable device.
 constexpr LifecycleStep kFrameSteps[] = {
+    // Sprites of a frame that was never presented are drawn before the next frame begins.
+    {"sprite batch", Lifetime::DisplayMode, [] { return UpdateSpriteBatch(), true; }},
     {"input", Lifetime::DisplayMode, [] { return UpdateInput(), true; }},
     {"sound", Lifetime::DisplayMode, [] { return UpdateSounds(), true; }},
 };
