@@ -6,7 +6,7 @@ endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS ardelix EXPORT ArdelixTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS ardelix ardelix_vorbis EXPORT ArdelixTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT ArdelixTargets NAMESPACE Ardelix:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ardelix)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ArdelixConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ArdelixConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ardelix)

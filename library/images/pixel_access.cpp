@@ -8,6 +8,7 @@
 #include "ardelix/images.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 #include "graphics/state_cache.h"
 #include "images/image_record.h"
 #include "images/pixel_formats.h"
@@ -173,6 +174,9 @@ void DiscardLockScratch() {
 }
 
 int32_t LockDrawBuffer(int32_t buffer) {
+    // The locked pixels must hold every sprite drawn so far, and a texture written through the
+    // lock must not change sprites drawn before it.
+    FlushSpriteBatch();
     if (UsesScratch(buffer)) return LockThroughScratch(buffer);
     ImageRecord* record = LookupImage(buffer);
     if (!record) return D3DERR_INVALIDCALL;
@@ -181,6 +185,7 @@ int32_t LockDrawBuffer(int32_t buffer) {
 }
 
 void UnlockDrawBuffer(int32_t buffer) {
+    FlushSpriteBatch();
     if (!UsesScratch(buffer)) {
         if (ImageRecord* record = LookupImage(buffer))
             UnlockTexture(*record, record->CurrentTexture());
@@ -245,15 +250,22 @@ uint32_t ReadBufferPixel(int32_t x, int32_t y, int32_t buffer) {
 }
 
 void WriteImagePixels(int32_t image, const void* data, int32_t frame) {
+    const ImageRecord* record = LookupImage(image);
+    if (!record) return;
+    WriteImagePixelBlock(image, data, static_cast<uint32_t>(std::max(0.0f, record->nativeWidth)),
+                         static_cast<uint32_t>(std::max(0.0f, record->nativeHeight)), frame);
+}
+
+void WriteImagePixelBlock(int32_t image, const void* data, uint32_t blockWidth,
+                          uint32_t blockHeight, int32_t frame) {
     ImageRecord* record = LookupImage(image);
     if (!record || !data) return;
+    FlushSpriteBatch();  // sprites drawn before show the frame's old picture
     IDirect3DTexture9* texture = record->SlotTexture(frame);
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT locked;
     if (!texture || FAILED(texture->GetLevelDesc(0, &desc))) return;
     const uint32_t bytes = BlockBytesPerPixel(desc.Format);
-    const uint32_t blockWidth = static_cast<uint32_t>(std::max(0.0f, record->nativeWidth));
-    const uint32_t blockHeight = static_cast<uint32_t>(std::max(0.0f, record->nativeHeight));
     if (bytes == 0 || blockWidth == 0 || FAILED(texture->LockRect(0, &locked, nullptr, 0))) return;
     // The block holds blockHeight rows of blockWidth pixels; each row goes to its own locked row,
     // so a picture narrower than its texture lands at the top-left and nothing is read past it.

@@ -1,7 +1,9 @@
 // Writes small seed corpora for the fuzz targets, one folder per target named as the target without
 // "fuzz_": LZ blocks (with their 2-byte destination size in front), packs of both versions in every
 // encoding (without the 8 bytes the targets add), packs with names extraction must refuse, network
-// batches of every entry type and own-transport streams.
+// batches of every entry type, own-transport streams, WAV chunk lists (without the 12-byte RIFF
+// header the target adds), GIFs and stream files of strings and lines (with the byte that orders
+// the reads in front).
 // Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz_decoder, OUTDIR/pack_103, ...).
 #include <sys/stat.h>
 
@@ -12,6 +14,7 @@
 #include "ardelix/packs.h"
 #include "net/net_batch.h"
 #include "net/net_frames.h"
+#include "media/gif_builder.h"
 #include "packs/pack_writer.h"
 
 namespace {
@@ -49,6 +52,76 @@ Bytes Load(const std::string& path) {
     return data;
 }
 
+void Put(Bytes& out, const char* id, const Bytes& body) {
+    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(body.size() >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2) out.push_back(0);
+}
+
+// "fmt " bodies: 16-bit PCM mono, and IMA ADPCM with its two extra bytes.
+const Bytes kPcmFormat = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0};
+const Bytes kAdpcmFormat = {0x11, 0, 1, 0, 0x22, 0x56, 0, 0, 0xD7, 0x2B,
+                            0,    0, 0, 2, 4,    0,    2, 0, 0xF9, 3};
+
+int WriteWaveSeeds(const std::string& dir) {
+    Bytes pcm, adpcm, extra;
+    Put(pcm, "fmt ", kPcmFormat);
+    Put(pcm, "data", Sample(64, 5));
+    Put(adpcm, "fmt ", kAdpcmFormat);
+    Put(adpcm, "fact", Bytes(4, 1));
+    Put(adpcm, "data", Sample(1024, 6));
+    Put(extra, "LIST", Bytes(9, 'i'));
+    Put(extra, "fmt ", kPcmFormat);
+    Put(extra, "data", Sample(33, 7));
+    return Save(dir + "pcm", pcm) + Save(dir + "adpcm", adpcm) + Save(dir + "extra", extra);
+    // GIFs that reach every branch of the decoder: tables or none, transparency, disposals,
+    // interlace, small and oversized frames, extensions, code sizes from 2 to 9.
+    int WriteGifSeeds(const std::string& dir) {
+        const Bytes colours = {0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255};
+        GifImageSpec full;
+        full.width = 6;
+        full.height = 5;
+        full.minCodeSize = 2;
+        for (int i = 0; i < 30; ++i)
+            full.indexes.push_back(uint16_t(i % 4));
+        GifImageSpec part = full;
+        part.left = 2;
+        part.top = 1;
+        part.width = 3;
+        part.height = 9;
+        part.interlaced = true;
+        part.control = true;
+        part.transparentFlag = true;
+        part.transparentIndex = 2;
+        part.disposal = 2;
+        part.delay = 10;
+        part.indexes.assign(27, 3);
+        GifImageSpec wide = full;
+        wide.localTable = colours;
+        wide.width = 9;
+        wide.control = true;
+        wide.disposal = 3;
+        wide.indexes.assign(45, 1);
+        GifImageSpec nine = full;
+        nine.minCodeSize = 9;
+        nine.indexes.assign(30, 300);
+        const Bytes seeds[] = {
+            GifBuilder(6, 5, colours, 1).Image(full).Image(part).Image(wide).Finish(),
+            GifBuilder(6, 5).Extension(0xFE, Bytes(300, 'c')).Image(nine).Finish(false),
+            GifBuilder(6, 5, colours, 0, "87a")
+                .Extension(0xFF, Bytes(40, 'x'))
+                .Image(part)
+                .Finish(),
+            GifBuilder(6, 5, colours).Image(full).Raw({'!', 0x01, 12}).Raw(Bytes(12, 1)).Finish(),
+        };
+        int written = 0;
+        for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; ++i)
+            written += Save(dir + "seed" + std::to_string(i) + ".gif", seeds[i]);
+        return written;
+    }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,8 +130,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/lz_decoder", "/pack_103", "/pack_210", "/net_batch",
-                            "/net_frames", "/pack_extract"})
+    for (const char* sub :
+         {"", "/lz_decoder", "/pack_103", "/pack_210", "/net_batch", "/net_frames", "/pack_extract",
+          "/wav_chunks", "/gif_decoder", "/stream_text"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -150,6 +224,22 @@ int main(int argc, char** argv) {
     AppendNetFrame(stream, 4, state.Bytes());
     AppendNetFrame(stream, 5, Bytes{1, 0, 0, 0});
     written += Save(root + "/net_frames/stream", stream);
+
+    written += WriteWaveSeeds(root + "/wav_chunks/");
+    written += WriteGifSeeds(root + "/gif_decoder/");
+    // Strings, lines with every ending, a text past 1023 characters, values; each read order.
+    const std::string texts[] = {std::string("abc\0\0de\0", 9), "a\rb\r\nc\nd\n\re",
+                                 std::string(1500, 'x') + "\r\n" + std::string(1100, 'y'),
+                                 std::string("\x01\0\0\0\0\0\x80\x3Fline\r\n", 14)};
+    const uint8_t orders[] = {0x00, 0x55, 0xE4, 0x1B};
+    for (size_t t = 0; t < sizeof texts / sizeof texts[0]; ++t) {
+        for (uint8_t order : orders) {
+            Bytes seed = {order};
+            seed.insert(seed.end(), texts[t].begin(), texts[t].end());
+            written += Save(
+                root + "/stream_text/text" + std::to_string(t) + "_" + std::to_string(order), seed);
+        }
+    }
 
     std::printf("%d seeds written to %s\n", written, root.c_str());
     return 0;
