@@ -22,10 +22,26 @@ struct HandleParameter {
 // Parameter names that hold a handle (an object of a registry, a buffer or a player slot).
 inline const std::set<std::string>& HandleParameterNames() {
     static const std::set<std::string> names = {
-        "image", "buffer",  "source", "target", "font",    "bank",   "stream",
-        "sound", "channel", "movie",  "entity", "terrain", "player", "machine",
-        "dir",   "slot",    "camera", "light",  "mesh",    "surface"};
+        "image",   "buffer", "source", "target",  "font",    "bank",    "stream", "sound",
+        "channel", "movie",  "entity", "terrain", "player",  "machine", "dir",    "directory",
+        "slot",    "camera", "light",  "mesh",    "surface", "handle",  "parent"};
     return names;
+}
+
+// "image", "image2", "handleA", or a compound ending in a handle word ("sourceBank").
+inline bool IsHandleName(std::string name) {
+    while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
+        name.pop_back();
+    if (name.size() > 1 && (name.back() == 'A' || name.back() == 'B')) name.pop_back();
+    if (HandleParameterNames().count(name)) return true;
+    for (const std::string& word : HandleParameterNames()) {
+        std::string suffix = word;
+        suffix[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(suffix[0])));
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
+    }
+    return false;
 }
 
 inline std::string StripComments(const std::string& text) {
@@ -46,10 +62,7 @@ inline std::vector<HandleParameter> ScanHandleParameters(const std::string& head
         while (std::getline(params, one, ',')) {
             std::smatch m;
             if (!std::regex_match(one, m, parameter)) continue;
-            std::string base = m[1].str();
-            while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back())))
-                base.pop_back();
-            if (HandleParameterNames().count(base)) found.push_back({(*it)[1].str(), m[1].str()});
+            if (IsHandleName(m[1].str())) found.push_back({(*it)[1].str(), m[1].str()});
         }
     }
     return found;
