@@ -76,51 +76,50 @@ int WriteWaveSeeds(const std::string& dir) {
     Put(extra, "fmt ", kPcmFormat);
     Put(extra, "data", Sample(33, 7));
     return Save(dir + "pcm", pcm) + Save(dir + "adpcm", adpcm) + Save(dir + "extra", extra);
-    // GIFs that reach every branch of the decoder: tables or none, transparency, disposals,
-    // interlace, small and oversized frames, extensions, code sizes from 2 to 9.
-    int WriteGifSeeds(const std::string& dir) {
-        const Bytes colours = {0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255};
-        GifImageSpec full;
-        full.width = 6;
-        full.height = 5;
-        full.minCodeSize = 2;
-        for (int i = 0; i < 30; ++i)
-            full.indexes.push_back(uint16_t(i % 4));
-        GifImageSpec part = full;
-        part.left = 2;
-        part.top = 1;
-        part.width = 3;
-        part.height = 9;
-        part.interlaced = true;
-        part.control = true;
-        part.transparentFlag = true;
-        part.transparentIndex = 2;
-        part.disposal = 2;
-        part.delay = 10;
-        part.indexes.assign(27, 3);
-        GifImageSpec wide = full;
-        wide.localTable = colours;
-        wide.width = 9;
-        wide.control = true;
-        wide.disposal = 3;
-        wide.indexes.assign(45, 1);
-        GifImageSpec nine = full;
-        nine.minCodeSize = 9;
-        nine.indexes.assign(30, 300);
-        const Bytes seeds[] = {
-            GifBuilder(6, 5, colours, 1).Image(full).Image(part).Image(wide).Finish(),
-            GifBuilder(6, 5).Extension(0xFE, Bytes(300, 'c')).Image(nine).Finish(false),
-            GifBuilder(6, 5, colours, 0, "87a")
-                .Extension(0xFF, Bytes(40, 'x'))
-                .Image(part)
-                .Finish(),
-            GifBuilder(6, 5, colours).Image(full).Raw({'!', 0x01, 12}).Raw(Bytes(12, 1)).Finish(),
-        };
-        int written = 0;
-        for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; ++i)
-            written += Save(dir + "seed" + std::to_string(i) + ".gif", seeds[i]);
-        return written;
-    }
+}
+
+// GIFs that reach every branch of the decoder: tables or none, transparency, disposals,
+// interlace, small and oversized frames, extensions, code sizes from 2 to 9.
+int WriteGifSeeds(const std::string& dir) {
+    const Bytes colours = {0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255};
+    GifImageSpec full;
+    full.width = 6;
+    full.height = 5;
+    full.minCodeSize = 2;
+    for (int i = 0; i < 30; ++i)
+        full.indexes.push_back(uint16_t(i % 4));
+    GifImageSpec part = full;
+    part.left = 2;
+    part.top = 1;
+    part.width = 3;
+    part.height = 9;
+    part.interlaced = true;
+    part.control = true;
+    part.transparentFlag = true;
+    part.transparentIndex = 2;
+    part.disposal = 2;
+    part.delay = 10;
+    part.indexes.assign(27, 3);
+    GifImageSpec wide = full;
+    wide.localTable = colours;
+    wide.width = 9;
+    wide.control = true;
+    wide.disposal = 3;
+    wide.indexes.assign(45, 1);
+    GifImageSpec nine = full;
+    nine.minCodeSize = 9;
+    nine.indexes.assign(30, 300);
+    const Bytes seeds[] = {
+        GifBuilder(6, 5, colours, 1).Image(full).Image(part).Image(wide).Finish(),
+        GifBuilder(6, 5).Extension(0xFE, Bytes(300, 'c')).Image(nine).Finish(false),
+        GifBuilder(6, 5, colours, 0, "87a").Extension(0xFF, Bytes(40, 'x')).Image(part).Finish(),
+        GifBuilder(6, 5, colours).Image(full).Raw({'!', 0x01, 12}).Raw(Bytes(12, 1)).Finish(),
+    };
+    int written = 0;
+    for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; ++i)
+        written += Save(dir + "seed" + std::to_string(i) + ".gif", seeds[i]);
+    return written;
+}
 
 }  // namespace
 
