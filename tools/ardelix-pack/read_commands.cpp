@@ -9,27 +9,13 @@
 
 #include "ardelix/packs.h"
 #include "commands.h"
+#include "pack_access.h"
 #include "packs/pack_reader.h"
 #include "tool_output.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct PackCloser {
-    void operator()(ResourcePack* pack) const { ClosePack(pack); }
-};
-using PackHandle = std::unique_ptr<ResourcePack, PackCloser>;
-
-// Opens the pack or reports why it cannot be read.
-PackHandle OpenOrReport(const std::string& path) {
-    PackHandle pack(OpenPack(path.c_str()));
-    if (GetPackVersion(pack.get()) == 0) {
-        ReportError("cannot read pack '" + path + "': " + GetPackOpenFailure(pack.get()));
-        pack.reset();
-    }
-    return pack;
-}
 
 const char* MethodName(uint8_t method) {
     switch (method) {
@@ -41,27 +27,6 @@ const char* MethodName(uint8_t method) {
             return "gzip";
         default:
             return "unknown";
-    }
-}
-
-// Splits a pack path into the parts a file system path is made of; false when any part could
-// climb out of the target folder, name a drive or a stream, or is empty.
-bool SafeParts(const std::string& packPath, std::vector<std::string>* parts) {
-    parts->clear();
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = packPath.find('\\', start);
-        const std::string part =
-            packPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == ".." ||
-            part.find_first_of("/:") != std::string::npos)
-            return false;
-        for (unsigned char c : part) {
-            if (c < 0x20) return false;
-        }
-        parts->push_back(part);
-        if (slash == std::string::npos) return true;
-        start = slash + 1;
     }
 }
 
@@ -117,7 +82,7 @@ int RunVerify(const Arguments& args) {
     if (!pack) return kExitFailure;
     const int32_t count = GetPackEntryCount(pack.get());
     int32_t damaged = 0;
-    ProgressLine progress;
+    ProgressLine progress(FileSizeOrZero(args[0]));
     for (int32_t i = 0; i < count; ++i) {
         PackEntryInfo info;
         const bool readable = ReadPackEntryInfo(pack.get(), i, &info);
@@ -178,7 +143,7 @@ int RunExtract(const Arguments& args) {
     for (const auto& parts : folders)
         fs::create_directories(JoinUnder(root, parts), ec);
     int status = kExitOk;
-    ProgressLine progress;
+    ProgressLine progress(FileSizeOrZero(args[0]));
     for (int32_t i = 0; i < count; ++i) {
         const auto& parts = entryParts[size_t(i)];
         progress.Update(size_t(i) + 1, size_t(count), entryPaths[size_t(i)]);
