@@ -15,7 +15,7 @@ else()
 endif()
 set(_libdir lib/${ARDELIX_ARCH})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
-install(TARGETS ardelix EXPORT ArdelixTargets ARCHIVE DESTINATION ${_libdir} COMPONENT library)
+install(TARGETS ardelix ardelix_vorbis EXPORT ArdelixTargets ARCHIVE DESTINATION ${_libdir} COMPONENT library)
 install(EXPORT ArdelixTargets NAMESPACE Ardelix:: DESTINATION ${_libdir}/cmake/Ardelix COMPONENT library)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ArdelixConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ArdelixConfig.cmake INSTALL_DESTINATION ${_libdir}/cmake/Ardelix)

@@ -12,3 +12,7 @@
 #include "ardelix/packs.h"
 #include "ardelix/files.h"
 #include "ardelix/shell_services.h"
+#include "ardelix/net.h"
+#include "ardelix/sound.h"
+#include "ardelix/scene3d.h"
+#include "ardelix/media.h"

@@ -76,6 +76,11 @@ ImageRecord* LookupImage(int32_t handle);
 int32_t StoreImage(std::unique_ptr<ImageRecord> record);
 // Handle point at creation: the centre of the draw size when auto-centring is on, else (0, 0).
 void ApplyCreationHandle(ImageRecord& record);
+// Copies a block of blockWidth x blockHeight pixels of the texture format (first row on top) to
+// the top-left of frame slot `frame`, row by row; what the texture cannot hold is left out, and
+// nothing is read beyond the block. WriteImagePixels is this with the image's native size.
+void WriteImagePixelBlock(int32_t image, const void* data, uint32_t blockWidth,
+                          uint32_t blockHeight, int32_t frame);
 // Size of a texture's level 0 (0 x 0 for null).
 void TextureLevelSize(IDirect3DTexture9* texture, uint32_t* width, uint32_t* height);
 

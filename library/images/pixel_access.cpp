@@ -245,6 +245,14 @@ uint32_t ReadBufferPixel(int32_t x, int32_t y, int32_t buffer) {
 }
 
 void WriteImagePixels(int32_t image, const void* data, int32_t frame) {
+    const ImageRecord* record = LookupImage(image);
+    if (!record) return;
+    WriteImagePixelBlock(image, data, static_cast<uint32_t>(std::max(0.0f, record->nativeWidth)),
+                         static_cast<uint32_t>(std::max(0.0f, record->nativeHeight)), frame);
+}
+
+void WriteImagePixelBlock(int32_t image, const void* data, uint32_t blockWidth,
+                          uint32_t blockHeight, int32_t frame) {
     ImageRecord* record = LookupImage(image);
     if (!record || !data) return;
     IDirect3DTexture9* texture = record->SlotTexture(frame);
@@ -252,8 +260,6 @@ void WriteImagePixels(int32_t image, const void* data, int32_t frame) {
     D3DLOCKED_RECT locked;
     if (!texture || FAILED(texture->GetLevelDesc(0, &desc))) return;
     const uint32_t bytes = BlockBytesPerPixel(desc.Format);
-    const uint32_t blockWidth = static_cast<uint32_t>(std::max(0.0f, record->nativeWidth));
-    const uint32_t blockHeight = static_cast<uint32_t>(std::max(0.0f, record->nativeHeight));
     if (bytes == 0 || blockWidth == 0 || FAILED(texture->LockRect(0, &locked, nullptr, 0))) return;
     // The block holds blockHeight rows of blockWidth pixels; each row goes to its own locked row,
     // so a picture narrower than its texture lands at the top-left and nothing is read past it.

@@ -4,12 +4,17 @@
 #include "shell/lifecycle.h"
 
 #include "ardelix/graphics.h"
+#include "ardelix/movies.h"
+#include "ardelix/scene3d.h"
 #include "ardelix/time.h"
 #include "core/lifecycle_step.h"
 #include "graphics/graphics_lifecycle.h"
 #include "graphics/state_cache.h"
 #include "images/images_lifecycle.h"
 #include "input/input_lifecycle.h"
+#include "net/net_lifecycle.h"
+#include "media/sound_lifecycle.h"
+#include "scene3d/scene3d_lifecycle.h"
 #include "shell/debug_log.h"
 #include "shell/shell_state.h"
 #include "shell/window_events.h"
@@ -26,6 +31,8 @@ constexpr LifecycleStep kProcessStartSteps[] = {
 
 // Process end, after the program's entry returned (or from the fatal-error path).
 constexpr LifecycleStep kProcessStopSteps[] = {
+    // A session the program left open is closed before the devices go.
+    {"network session", Lifetime::Process, StopNetwork},
     {"display mode", Lifetime::Process, [] { return ShutdownDevices(), true; }},
     {"window", Lifetime::Process, [] { return DestroyDXWindow(), true; }},
 };
@@ -34,6 +41,8 @@ constexpr LifecycleStep kProcessStopSteps[] = {
 constexpr LifecycleStep kStartSteps[] = {
     {"fonts", Lifetime::DisplayMode, [] { return StartFonts(), true; }},
     {"images", Lifetime::DisplayMode, [] { return StartImages(), true; }},
+    // Needs the main window (DirectSound's cooperative level); never stops start-up.
+    {"sound", Lifetime::DisplayMode, [] { return StartSoundSystem(), true; }},
     {"draw target", Lifetime::DisplayMode, [] { return StartDrawTarget(), true; }},
     {"input", Lifetime::DisplayMode,
      [] { return StartInput(Shell().window, ShellInstance()), true; }},
@@ -42,9 +51,18 @@ constexpr LifecycleStep kStartSteps[] = {
 
 // ShutdownDevices: everything the display mode made, the device last but for the debug log.
 constexpr LifecycleStep kStopSteps[] = {
+    // While the device still exists: forget lights, cameras and the transparent queue and bring
+    // the cached states back to their defaults (nothing when no entity was ever made).
+    {"3D scene reset", Lifetime::DisplayMode, [] { return ResetScene3D(), true; }},
+    // Movies delete their images and close their AVI streams while the device and COM are up.
+    {"movies", Lifetime::DisplayMode, [] { return ReleaseAllMovies(), true; }},
     {"display modes", Lifetime::DisplayMode, [] { return StopDisplayModeList(), true; }},
+    {"3D entities", Lifetime::DisplayMode, [] { return StopScene3D(), true; }},
+    {"terrains", Lifetime::DisplayMode, [] { return StopTerrains(), true; }},
     {"fonts", Lifetime::DisplayMode, [] { return StopFonts(), true; }},
     {"images", Lifetime::DisplayMode, [] { return StopImages(), true; }},
+    // Sound buffers and MP3 graphs before the COM that made the graphs is uninitialised.
+    {"sound", Lifetime::DisplayMode, [] { return StopSoundSystem(), true; }},
     {"input", Lifetime::DisplayMode, [] { return StopInput(), true; }},
     // The device, Direct3D, then COM: nothing COM-made may outlive it.
     {"graphics device", Lifetime::DisplayMode, [] { return StopGraphicsDevice(), true; }},
@@ -56,12 +74,15 @@ constexpr LifecycleStep kDeviceLostSteps[] = {
     {"render images", Lifetime::DeviceObjects,
      [] { return ReleaseRenderImageDeviceObjects(), true; }},
     {"fonts", Lifetime::DeviceObjects, [] { return ReleaseFontDeviceObjects(), true; }},
+    {"camera transforms", Lifetime::DeviceObjects,
+     [] { return ReleaseScene3DDeviceObjects(), true; }},
 };
 
 // The device is usable again.
 constexpr LifecycleStep kDeviceRestoredSteps[] = {
     {"render images", Lifetime::DeviceObjects, RestoreRenderImageDeviceObjects},
     {"fonts", Lifetime::DeviceObjects, [] { return RestoreFontDeviceObjects(), true; }},
+    {"camera transforms", Lifetime::DeviceObjects, RestoreScene3DDeviceObjects},
     {"sampler states", Lifetime::DeviceObjects, [] { return ReapplySamplerStates(), true; }},
     {"stage states", Lifetime::DeviceObjects, [] { return ReapplyStageStates(), true; }},
     {"render states", Lifetime::DeviceObjects, [] { return ReapplyRenderStates(), true; }},
@@ -70,6 +91,7 @@ constexpr LifecycleStep kDeviceRestoredSteps[] = {
 // Every pumped frame of a usable device.
 constexpr LifecycleStep kFrameSteps[] = {
     {"input", Lifetime::DisplayMode, [] { return UpdateInput(), true; }},
+    {"sound", Lifetime::DisplayMode, [] { return UpdateSounds(), true; }},
 };
 
 void OnMinimised() {

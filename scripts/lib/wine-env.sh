@@ -96,26 +96,43 @@ ardelix_session_end() {
 }
 
 # Starts a PulseAudio daemon with a null sink when none answers, so DirectSound has a device.
-# Sets ARDELIX_PULSE_STARTED=1 when this shell started it (and must stop it).
+# Runs that need sound are counted in a file beside the daemon's runtime folder: the daemon one of
+# them started is stopped by the last one to leave, never under a run that still plays.
 ardelix_ensure_sound() {
   export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/ardelix-runtime-$(id -u)}
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-  if pactl info >/dev/null 2>&1; then
-    return 0
+  ARDELIX_SOUND_FILE="$XDG_RUNTIME_DIR/ardelix-sound"
+  exec 7>"$ARDELIX_SOUND_FILE.lock"
+  flock 7
+  local started=0 users=0
+  [ -f "$ARDELIX_SOUND_FILE" ] && read -r started users < "$ARDELIX_SOUND_FILE"
+  if ! pactl info >/dev/null 2>&1; then
+    pulseaudio --start --exit-idle-time=-1 >/dev/null 2>&1 || true
+    for _ in $(seq 1 50); do
+      pactl info >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    pactl load-module module-null-sink sink_name=ardelix_null >/dev/null 2>&1 || true
+    pactl set-default-sink ardelix_null >/dev/null 2>&1 || true
+    started=1
+    users=0
   fi
-  pulseaudio --start --exit-idle-time=-1 >/dev/null 2>&1 || true
-  for _ in $(seq 1 50); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  pactl load-module module-null-sink sink_name=ardelix_null >/dev/null 2>&1 || true
-  pactl set-default-sink ardelix_null >/dev/null 2>&1 || true
-  ARDELIX_PULSE_STARTED=1
+  echo "$started $((users + 1))" > "$ARDELIX_SOUND_FILE"
+  flock -u 7
+  ARDELIX_SOUND_JOINED=1
 }
 
 ardelix_stop_sound() {
-  if [ "${ARDELIX_PULSE_STARTED:-}" = 1 ]; then
+  [ "${ARDELIX_SOUND_JOINED:-0}" = 1 ] || return 0
+  ARDELIX_SOUND_JOINED=0
+  flock 7
+  local started=0 users=1
+  [ -f "$ARDELIX_SOUND_FILE" ] && read -r started users < "$ARDELIX_SOUND_FILE"
+  users=$((users - 1))
+  if [ "$users" -le 0 ] && [ "$started" = 1 ]; then
     pulseaudio --kill >/dev/null 2>&1 || true
-    ARDELIX_PULSE_STARTED=
+    started=0
   fi
+  echo "$started $users" > "$ARDELIX_SOUND_FILE"
+  flock -u 7
 }

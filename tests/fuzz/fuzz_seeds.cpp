@@ -1,6 +1,9 @@
 // Writes small seed corpora for the fuzz targets: LZ blocks (with their 2-byte destination size in
-// front) and packs of both versions in every encoding (without the 8 bytes the targets add).
-// Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210).
+// front), packs of both versions in every encoding (without the 8 bytes the targets add), network
+// batches of every entry type, own-transport streams, WAV chunk lists (without the 12-byte RIFF
+// header the target adds) and GIFs.
+// Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210,
+// OUTDIR/netbatch, OUTDIR/netframes, OUTDIR/wav, OUTDIR/gif).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,6 +11,9 @@
 #include <vector>
 
 #include "ardelix/packs.h"
+#include "net/net_batch.h"
+#include "net/net_frames.h"
+#include "media/gif_builder.h"
 #include "packs/pack_writer.h"
 
 namespace {
@@ -45,6 +51,73 @@ Bytes Load(const std::string& path) {
     return data;
 }
 
+void Put(Bytes& out, const char* id, const Bytes& body) {
+    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(body.size() >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2) out.push_back(0);
+}
+
+// "fmt " bodies: 16-bit PCM mono, and IMA ADPCM with its two extra bytes.
+const Bytes kPcmFormat = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0};
+const Bytes kAdpcmFormat = {0x11, 0, 1, 0, 0x22, 0x56, 0, 0, 0xD7, 0x2B,
+                            0,    0, 0, 2, 4,    0,    2, 0, 0xF9, 3};
+
+int WriteWaveSeeds(const std::string& dir) {
+    Bytes pcm, adpcm, extra;
+    Put(pcm, "fmt ", kPcmFormat);
+    Put(pcm, "data", Sample(64, 5));
+    Put(adpcm, "fmt ", kAdpcmFormat);
+    Put(adpcm, "fact", Bytes(4, 1));
+    Put(adpcm, "data", Sample(1024, 6));
+    Put(extra, "LIST", Bytes(9, 'i'));
+    Put(extra, "fmt ", kPcmFormat);
+    Put(extra, "data", Sample(33, 7));
+    return Save(dir + "pcm", pcm) + Save(dir + "adpcm", adpcm) + Save(dir + "extra", extra);
+// GIFs that reach every branch of the decoder: tables or none, transparency, disposals, interlace,
+// small and oversized frames, extensions, code sizes from 2 to 9.
+int WriteGifSeeds(const std::string& dir) {
+    const Bytes colours = {0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255};
+    GifImageSpec full;
+    full.width = 6;
+    full.height = 5;
+    full.minCodeSize = 2;
+    for (int i = 0; i < 30; ++i)
+        full.indexes.push_back(uint16_t(i % 4));
+    GifImageSpec part = full;
+    part.left = 2;
+    part.top = 1;
+    part.width = 3;
+    part.height = 9;
+    part.interlaced = true;
+    part.control = true;
+    part.transparentFlag = true;
+    part.transparentIndex = 2;
+    part.disposal = 2;
+    part.delay = 10;
+    part.indexes.assign(27, 3);
+    GifImageSpec wide = full;
+    wide.localTable = colours;
+    wide.width = 9;
+    wide.control = true;
+    wide.disposal = 3;
+    wide.indexes.assign(45, 1);
+    GifImageSpec nine = full;
+    nine.minCodeSize = 9;
+    nine.indexes.assign(30, 300);
+    const Bytes seeds[] = {
+        GifBuilder(6, 5, colours, 1).Image(full).Image(part).Image(wide).Finish(),
+        GifBuilder(6, 5).Extension(0xFE, Bytes(300, 'c')).Image(nine).Finish(false),
+        GifBuilder(6, 5, colours, 0, "87a").Extension(0xFF, Bytes(40, 'x')).Image(part).Finish(),
+        GifBuilder(6, 5, colours).Image(full).Raw({'!', 0x01, 12}).Raw(Bytes(12, 1)).Finish(),
+    };
+    int written = 0;
+    for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; ++i)
+        written += Save(dir + "seed" + std::to_string(i) + ".gif", seeds[i]);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,7 +126,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/lz", "/pack103", "/pack210"})
+    for (const char* sub :
+         {"", "/lz", "/pack103", "/pack210", "/netbatch", "/netframes", "/wav", "/gif"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -93,6 +167,34 @@ int main(int argc, char** argv) {
             written += Save(dir + name, Bytes(pack.begin() + 8, pack.end()));
         }
     }
+    // Batches as peers send them: a state batch of every entry type, a ping, a one-text message.
+    NetBatchWriter state;
+    uint8_t block[kNetBlockSize] = {1, 2, 3};
+    state.AppendText("hello");
+    state.AppendVector(1.0f, 2.0f, 3.0f);
+    state.AppendBlock(block);
+    state.AppendData("payload", 7);
+    NetBatchWriter ping;
+    ping.AppendPing();
+    NetBatchWriter text;
+    text.AppendText(std::string(300, 't').c_str());
+    written += Save(root + "/netbatch/state", state.Bytes());
+    written += Save(root + "/netbatch/ping", ping.Bytes());
+    written += Save(root + "/netbatch/text", text.Bytes());
+
+    // A stream of frames as a joiner sends them (the first byte picks the split size).
+    NetFieldWriter request;
+    request.Bytes(std::vector<uint8_t>(16, 0x3D).data(), 16);
+    request.String("player");
+    request.U32(2701);
+    Bytes stream = {7};
+    AppendNetFrame(stream, 1, request.Out());
+    AppendNetFrame(stream, 4, state.Bytes());
+    AppendNetFrame(stream, 5, Bytes{1, 0, 0, 0});
+    written += Save(root + "/netframes/stream", stream);
+
+    written += WriteWaveSeeds(root + "/wav/");
+    written += WriteGifSeeds(root + "/gif/");
     std::printf("%d seeds written to %s\n", written, root.c_str());
     return 0;
 }

@@ -1,0 +1,4 @@
+// Sound, music and movies.
+#pragma once
+
+#include "ardelix/movies.h"

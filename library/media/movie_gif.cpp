@@ -1,0 +1,53 @@
+// Animated-GIF movies: the whole file is decoded at open time into composited frames, and showing
+// a frame copies its canvas row by row into the top-left of the image's texture (which may be
+// larger than the canvas), reading nothing beyond the frame's block.
+#include "ardelix/images.h"
+#include "images/image_record.h"
+#include "media/gif_decoder.h"
+#include "media/movie.h"
+
+namespace {
+
+class GifMovie : public Movie {
+public:
+    bool Open(const char* path) {
+        if (!decoder.Load(path)) return false;
+        width = static_cast<uint32_t>(decoder.Width());
+        height = static_cast<uint32_t>(decoder.Height());
+        frameCount = static_cast<uint32_t>(decoder.FrameCount());
+        image = CreateImageFrames(width, height, 1);
+        return image != 0;
+    }
+
+    // A frame with a delay sets the pace from then on; a frame without one shows frame 0 and
+    // keeps the pace.
+    void ShowFrame(uint32_t n) override {
+        const int32_t delay = decoder.FrameDelay(static_cast<int32_t>(n));
+        uint32_t shown = 0;
+        if (delay != 0) {
+            msPerFrame = static_cast<uint32_t>(delay) * 10;
+            shown = n;
+        }
+        const uint32_t* pixels = decoder.FramePixels(static_cast<int32_t>(shown));
+        if (pixels) WriteImagePixelBlock(image, pixels, width, height, 0);
+    }
+
+    uint32_t MsPerFrame() const override { return msPerFrame; }
+    uint32_t FrameCount() const override { return frameCount; }
+
+private:
+    GifDecoder decoder;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t frameCount = 0;
+    uint32_t msPerFrame = 200;
+};
+
+}  // namespace
+
+std::unique_ptr<Movie> OpenGifMovie(const char* path, const std::string& deletePath) {
+    auto movie = std::make_unique<GifMovie>();
+    movie->deletePath = deletePath;
+    if (!movie->Open(path)) return nullptr;
+    return movie;
+}

@@ -1,0 +1,105 @@
+// The open movies, AVI list first and GIF list second (lookup walks them in that order), the
+// public movie functions over them, and the clock they are paced by. Only movies that opened
+// completely are listed, so handle 0 never finds one.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ardelix/images.h"
+#include "ardelix/movies.h"
+#include "media/movie.h"
+#include "media/movie_list.h"
+
+namespace {
+
+std::vector<std::unique_ptr<Movie>> aviMovies;
+std::vector<std::unique_ptr<Movie>> gifMovies;
+
+uint32_t SystemClock() {
+    return timeGetTime();
+}
+uint32_t (*movieClock)() = SystemClock;
+
+Movie* FindMovie(int32_t image) {
+    if (image == 0) return nullptr;
+    for (auto* list : {&aviMovies, &gifMovies}) {
+        for (const auto& movie : *list) {
+            if (movie->image == image) return movie.get();
+        }
+    }
+    return nullptr;
+}
+
+// A file is a GIF movie when it starts with "GIF"; anything else, unreadable files included, is
+// tried as an AVI.
+bool StartsAsGif(const char* path) {
+    char head[6] = {};
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return got >= 3 && std::memcmp(head, "GIF", 3) == 0;
+}
+
+int32_t OpenMovie(const char* path, bool deleteWhenReleased) {
+    if (!path) return 0;
+    const std::string deletePath = deleteWhenReleased ? path : "";
+    const bool gif = StartsAsGif(path);
+    std::unique_ptr<Movie> movie =
+        gif ? OpenGifMovie(path, deletePath) : OpenAviMovie(path, deletePath);
+    if (!movie) return 0;
+    const int32_t image = movie->image;
+    (gif ? gifMovies : aviMovies).push_back(std::move(movie));
+    return image;
+}
+
+}  // namespace
+
+Movie::~Movie() {
+    if (image != 0) DeleteImage(image);
+    if (!deletePath.empty()) DeleteFileA(deletePath.c_str());
+}
+
+int32_t LoadMovieFromTempFile(const char* path) {
+    return OpenMovie(path, true);
+}
+
+void SetMovieClock(uint32_t (*clock)()) {
+    movieClock = clock ? clock : SystemClock;
+}
+
+int32_t LoadMovieFile(const EngineString& path, bool deleteWhenClosed) {
+    return OpenMovie(path.c_str(), deleteWhenClosed);
+}
+
+bool AdvanceMovie(int32_t image) {
+    Movie* movie = FindMovie(image);
+    if (!movie) return false;
+    const uint32_t now = movieClock();
+    movie->ShowFrame(movie->pace.frameIndex);
+    return StepMoviePace(movie->pace, now, movie->MsPerFrame(), movie->FrameCount());
+}
+
+int32_t MovieFrameIndex(int32_t image) {
+    const Movie* movie = FindMovie(image);
+    return movie ? static_cast<int32_t>(movie->pace.frameIndex) : 0;
+}
+
+void ReleaseMovie(int32_t image) {
+    for (auto* list : {&aviMovies, &gifMovies}) {
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            if ((*it)->image == image) {
+                list->erase(it);
+                return;
+            }
+        }
+    }
+}
+
+void ReleaseAllMovies() {
+    aviMovies.clear();
+    gifMovies.clear();
+}

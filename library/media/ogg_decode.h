@@ -1,0 +1,16 @@
+// Decoding a whole Ogg Vorbis file to 16-bit little-endian PCM with vorbisfile. Platform-free so
+// the decoder and its handling of damaged files run natively under the sanitizers too.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct PcmSamples {
+    uint16_t channels = 0;
+    uint32_t samplesPerSecond = 0;
+    std::vector<uint8_t> bytes;  // interleaved signed 16-bit samples
+};
+
+// Decodes the stream until its end, a decoding error or the length the stream declares (at most
+// what one sound buffer can hold). False when the file cannot be opened or is not Ogg Vorbis.
+bool DecodeOggFile(const char* path, PcmSamples* pcm);

@@ -1,0 +1,100 @@
+// The RIFF chunk walk for WAV files. Every offset is checked against the end of the form before it
+// is read and sizes are added in 64 bits, so forged chunk sizes can only end the walk early.
+#include "media/wav_chunks.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Bigger files could not become one sound buffer anyway (DirectSound's limit is 256 MiB).
+constexpr long MaximumWaveFileSize = 0x10000000 + 4096;
+
+uint32_t ReadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t ReadU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+void WriteU16(uint8_t* p, uint16_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+}
+
+bool IsTag(const uint8_t* p, const char* tag) {
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+}  // namespace
+
+bool FindWaveChunks(const uint8_t* bytes, size_t size, WaveChunks* chunks) {
+    if (bytes == nullptr || size < 12 || !IsTag(bytes, "RIFF") || !IsTag(bytes + 8, "WAVE")) {
+        return false;
+    }
+    const uint64_t formEnd = 8 + uint64_t(ReadU32(bytes + 4));
+    const uint64_t end = formEnd < size ? formEnd : size;
+    bool haveFormat = false;
+    uint16_t blockAlign = 0;
+    for (uint64_t at = 12; at + 8 <= end;) {
+        const uint8_t* header = bytes + at;
+        const uint64_t length = ReadU32(header + 4);
+        const uint64_t body = at + 8;
+        if (!haveFormat && IsTag(header, "fmt ")) {
+            if (length < WaveFormatMinimumSize || body + length > end) return false;
+            const uint8_t* format = bytes + body;
+            blockAlign = ReadU16(format + 12);
+            if (ReadU16(format + 2) == 0 || blockAlign == 0) return false;
+            chunks->formatOffset = size_t(body);
+            chunks->formatSize = uint32_t(length);
+            haveFormat = true;
+        } else if (haveFormat && IsTag(header, "data")) {
+            const uint64_t present = end - body < length ? end - body : length;
+            chunks->dataOffset = size_t(body);
+            chunks->dataSize = uint32_t(present - present % blockAlign);
+            return true;
+        }
+        at = body + length + (length & 1);
+    }
+    return false;
+}
+
+uint16_t WaveFileData::FormatTag() const {
+    return format.size() >= 2 ? ReadU16(format.data()) : 0;
+}
+
+bool ParseWaveBytes(const uint8_t* bytes, size_t size, WaveFileData* wave) {
+    WaveChunks chunks;
+    if (!FindWaveChunks(bytes, size, &chunks)) return false;
+    const uint8_t* format = bytes + chunks.formatOffset;
+    const uint32_t blockSize =
+        chunks.formatSize > WaveFormatHeaderSize ? chunks.formatSize : WaveFormatHeaderSize;
+    wave->format.assign(blockSize, 0);
+    std::memcpy(wave->format.data(), format, chunks.formatSize);
+    // The extra-byte count tells a codec how much follows the header: never more than is there.
+    uint16_t extra = 0;
+    if (ReadU16(format) != WaveFormatPcm && chunks.formatSize >= WaveFormatHeaderSize) {
+        const uint32_t room = chunks.formatSize - WaveFormatHeaderSize;
+        extra = ReadU16(format + 16);
+        if (extra > room) extra = uint16_t(room);
+    }
+    WriteU16(wave->format.data() + 16, extra);
+    wave->samples.assign(bytes + chunks.dataOffset, bytes + chunks.dataOffset + chunks.dataSize);
+    return true;
+}
+
+bool ReadWaveFile(const char* path, WaveFileData* wave) {
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (file == nullptr) return false;
+    std::vector<uint8_t> bytes;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    bool ok = size >= 0 && size <= MaximumWaveFileSize && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    return ok && ParseWaveBytes(bytes.data(), bytes.size(), wave);
+}

@@ -1,0 +1,72 @@
+// Socket helpers of the own transport: non-blocking sockets bound to the listening address, the
+// graceful close of a connection, addresses as text and a steady clock for time-outs and pings.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include "net/own_transport_state.h"
+
+#include <chrono>
+
+namespace owntransport {
+
+double Now() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+std::string AddressText(const sockaddr_in& address) {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, const_cast<in_addr*>(&address.sin_addr), text, sizeof text);
+    return text;
+}
+
+bool SetNonBlocking(SOCKET s) {
+    u_long on = 1;
+    return ioctlsocket(s, FIONBIO, &on) == 0;
+}
+
+void CloseSocket(SOCKET& s) {
+    if (s != INVALID_SOCKET) closesocket(s);
+    s = INVALID_SOCKET;
+}
+
+void CloseConnectionSocket(SOCKET& s) {
+    if (s == INVALID_SOCKET) return;
+    shutdown(s, SD_SEND);
+    char sink[4096];
+    for (int i = 0; i < 64 && recv(s, sink, sizeof sink, 0) > 0; ++i) {}
+    CloseSocket(s);
+}
+
+in_addr ListenAddress() {
+    in_addr address;
+    address.s_addr = htonl(OwnTransportSettings().loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+    return address;
+}
+
+SOCKET OpenBound(int type, uint16_t port) {
+    SOCKET s = socket(AF_INET, type, type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP);
+    if (s == INVALID_SOCKET) return s;
+    BOOL exclusive = TRUE;  // no other program may take the port over while we hold it
+    setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+               sizeof exclusive);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr = ListenAddress();
+    address.sin_port = htons(port);
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (type == SOCK_STREAM && listen(s, 8) != 0) || !SetNonBlocking(s)) {
+        CloseSocket(s);
+    }
+    return s;
+}
+
+uint16_t BoundPort(SOCKET s) {
+    sockaddr_in address = {};
+    int length = sizeof address;
+    if (getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+}  // namespace owntransport

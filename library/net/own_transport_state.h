@@ -1,0 +1,170 @@
+// The own transport's insides, shared by its files: the frame kinds of its protocol, one record
+// per TCP connection, and the transport class. Everything in OwnTransport below `lock` is guarded
+// by it; the worker thread is the only one that removes connections.
+#pragma once
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/net_frames.h"
+#include "net/own_transport.h"
+
+namespace owntransport {
+
+enum FrameKind : uint8_t {
+    FrameConnectRequest = 1,  // joiner -> host: application, name, listening port
+    FrameWelcome = 2,         // host -> joiner: result, ids, session, the other players
+    FrameHello = 3,           // joiner -> every other player: application, session, id, name, port
+    FrameAppData = 4,         // a batch
+    FramePingRequest = 5,
+    FramePingReply = 6,
+};
+
+enum WelcomeResult : uint32_t { WelcomeAccepted = 0, WelcomeWrongApplication = 1, WelcomeFull = 2 };
+
+constexpr uint8_t kQueryMagic[4] = {'A', 'D', 'X', 'Q'};
+constexpr uint8_t kReplyMagic[4] = {'A', 'D', 'X', 'R'};
+constexpr size_t kMaxNameLength = 256;
+constexpr uint32_t kMaxListedPlayers = 64;
+constexpr size_t kMaxPendingOutput = 8u << 20;
+constexpr double kPingEverySeconds = 1.0;
+constexpr double kPortClaimEverySeconds = 1.0;
+constexpr long kWorkerWaitMicroseconds = 20000;
+
+double Now();
+std::string AddressText(const sockaddr_in& address);
+bool SetNonBlocking(SOCKET s);
+void CloseSocket(SOCKET& s);
+// Closing a TCP socket with unread input makes Windows reset the connection, and a reset can cost
+// the other side the last bytes we sent it; so this finishes sending, reads what is left, closes.
+void CloseConnectionSocket(SOCKET& s);
+// A TCP (listening) or UDP socket bound to `port` (0: any free port) on the listening address:
+// 127.0.0.1 for loopback-only runs, else every interface. Non-blocking; INVALID_SOCKET on failure.
+SOCKET OpenBound(int type, uint16_t port);
+uint16_t BoundPort(SOCKET s);
+
+struct PeerConnection {
+    enum class State {
+        Connecting,    // our non-blocking connect has not finished
+        AwaitFirst,    // accepted: waiting for a connect request or a hello
+        Indicating,    // a connect request is being shown to the handler
+        AwaitWelcome,  // we asked the host to join
+        Ready,
+    };
+    SOCKET socket = INVALID_SOCKET;
+    State state = State::AwaitFirst;
+    bool toHost = false;     // our connection to the host while joining
+    bool announced = false;  // a create message was raised for this player
+    bool closeAfterFlush = false;
+    bool dead = false;
+    NetPlayerId id = 0;
+    bool isHost = false;
+    std::string name;
+    std::string address;
+    uint32_t listenPort = 0;
+    double startedAt = 0;
+    NetFrameReader reader;
+    std::vector<uint8_t> out;
+    size_t outSent = 0;
+    uint32_t pingSequence = 0;
+    double pingSentAt = 0;
+    bool pingOutstanding = false;
+    double lastPingAt = 0;
+    uint32_t roundTripMs = 0;
+    bool hasRoundTrip = false;
+};
+
+struct PeerEvent {
+    NetPeerMessage message;
+    std::vector<uint8_t> payload;
+};
+
+class OwnTransport : public NetPeer {
+public:
+    OwnTransport() { winsockReady = WSAStartup(MAKEWORD(2, 2), &winsock) == 0; }
+    ~OwnTransport() override {
+        Close();
+        if (winsockReady) WSACleanup();
+    }
+
+    bool Initialize(NetMessageHandler* messageHandler) override {
+        handler = messageHandler;
+        std::random_device seed;
+        random.seed(seed() ^ uint32_t(GetTickCount()) ^ GetCurrentProcessId());
+        return winsockReady && handler != nullptr;
+    }
+
+    bool SetPeerInfo(const std::string& name) override {
+        std::lock_guard<std::mutex> hold(lock);
+        localName = name.substr(0, kMaxNameLength);
+        return true;
+    }
+
+    bool EnumHosts(uint32_t port) override;
+    bool Host(uint32_t port, const std::string& sessionName, uint32_t maxPlayers) override;
+    bool Connect(uint32_t port, const std::string& hostName) override;
+    bool SendTo(NetPlayerId player, const uint8_t* data, uint32_t size, uint32_t flags) override;
+    bool DestroyPeer(NetPlayerId player) override;
+    bool GetPeerInfo(NetPlayerId player, NetPlayerDetails* details) override;
+    bool GetPeerHostName(NetPlayerId player, std::string* hostName) override;
+    bool GetRoundTripMilliseconds(NetPlayerId player, uint32_t* milliseconds) override;
+    void Close() override;
+
+private:
+    void StartWorker();
+    void WorkerLoop();
+    void ServeQueries();
+    void AcceptConnections();
+    void ServeConnection(PeerConnection& c, bool readable, bool writable, bool failed);
+    void HandleFrame(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload);
+    void HandleConnectRequest(PeerConnection& c, const std::vector<uint8_t>& payload);
+    void HandleWelcome(PeerConnection& c, const std::vector<uint8_t>& payload);
+    void HandleHello(PeerConnection& c, const std::vector<uint8_t>& payload);
+    void AdmitPlayer(PeerConnection& c, const std::string& reply);
+    void ConnectToListedPlayer(NetPlayerId id, const std::string& name, const std::string& address,
+                               uint32_t port);
+    void Bury(PeerConnection& c);
+    void MigrateHost();
+    void ClaimSessionPort();
+    void Queue(NetMessageKind kind, NetPlayerId id);
+    void Send(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload);
+    void Flush(PeerConnection& c);
+    bool SessionMatches(const uint8_t* application, const uint8_t* instance) const;
+    PeerConnection* Ready(NetPlayerId id);
+    void Dispatch(std::vector<PeerEvent>& list);
+
+    WSADATA winsock = {};
+    bool winsockReady = false;
+    NetMessageHandler* handler = nullptr;
+    std::mt19937 random;
+
+    std::mutex lock;  // guards everything below
+    std::string localName;
+    std::string sessionName;
+    uint32_t maxPlayers = 0;
+    uint32_t sessionPort = kNetPort;  // where joiners connect and searches ask
+    double lastPortClaim = 0;
+    uint8_t sessionInstance[16] = {};
+    bool inSession = false;  // hosting, or joined (or joining)
+    bool hosting = false;
+    NetPlayerId localId = 0;
+    NetPlayerId nextId = 2;
+    SOCKET listenSocket = INVALID_SOCKET;  // TCP: joiners (host) and other players (everyone)
+    SOCKET querySocket = INVALID_SOCKET;   // UDP: search queries, host only
+    std::vector<std::unique_ptr<PeerConnection>> connections;
+    std::vector<PeerEvent> events;
+
+    std::thread worker;
+    std::atomic<bool> stopping{false};
+};
+
+}  // namespace owntransport

@@ -1,0 +1,180 @@
+// Surfaces: filling and copying their managed-pool buffers, texture stages through the cache,
+// and the draw that sets every stage and render state through the state caches.
+#include <d3dx9.h>
+
+#include <cstring>
+
+#include "graphics/device_state.h"
+#include "graphics/draw2d.h"
+#include "graphics/state_cache.h"
+#include "scene3d/scene_records.h"
+
+namespace {
+
+// Camera-space normals to texture coordinates: u = 0.5 nx + 0.5, v = 0.5 - 0.5 ny.
+const D3DMATRIX kSphereMapMatrix = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1};
+
+void CreateBuffers(Surface& surface) {
+    IDirect3DDevice9* device = D3DDevice();
+    if (!device || surface.vertices.empty() || surface.indices.empty()) return;
+    device->CreateVertexBuffer(surface.vertexCount * surface.vertexStride, D3DUSAGE_WRITEONLY,
+                               kMeshVertexFormat, D3DPOOL_MANAGED, surface.vertexBuffer.Receive(),
+                               nullptr);
+    UploadVertices(surface);
+    device->CreateIndexBuffer(surface.indexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                              D3DPOOL_MANAGED, surface.indexBuffer.Receive(), nullptr);
+    void* data = nullptr;
+    if (surface.indexBuffer && SUCCEEDED(surface.indexBuffer->Lock(0, 0, &data, 0)) && data) {
+        std::memcpy(data, surface.indices.data(), surface.indices.size() * sizeof(uint16_t));
+        surface.indexBuffer->Unlock();
+    }
+}
+
+}  // namespace
+
+Surface::~Surface() {
+    for (IDirect3DTexture9* texture : textures)
+        if (texture) ReleaseTexture(texture);
+}
+
+D3DMATERIAL9 WhiteMaterial() {
+    D3DMATERIAL9 m = {};
+    m.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    m.Specular = m.Diffuse;
+    m.Ambient = m.Diffuse;
+    return m;
+}
+
+void UploadVertices(Surface& surface) {
+    void* data = nullptr;
+    if (surface.vertexBuffer && SUCCEEDED(surface.vertexBuffer->Lock(0, 0, &data, 0)) && data) {
+        std::memcpy(data, surface.vertices.data(), surface.vertices.size() * sizeof(MeshVertex));
+        surface.vertexBuffer->Unlock();
+    }
+}
+
+void FillSurface(Surface& surface, PrimitiveShape shape) {
+    surface.primitiveType = shape.primitiveType;
+    surface.vertices = std::move(shape.vertices);
+    surface.indices = std::move(shape.indices);
+    surface.vertexCount = static_cast<uint32_t>(surface.vertices.size());
+    surface.indexCount = static_cast<uint32_t>(surface.indices.size());
+    surface.primitiveCount = shape.primitiveCount;
+    CreateBuffers(surface);
+    const SurfaceBounds bounds = ComputeBounds(surface.vertices.data(), surface.vertices.size());
+    surface.centre = bounds.centre;
+    surface.boundRadius = bounds.boundRadius;
+}
+
+std::unique_ptr<Surface> CopySurface(const Surface& source) {
+    auto copy = std::make_unique<Surface>();
+    copy->material = source.material;
+    copy->vertices = source.vertices;
+    copy->indices = source.indices;
+    copy->vertexCount = source.vertexCount;
+    copy->indexCount = source.indexCount;
+    copy->primitiveCount = source.primitiveCount;
+    copy->textureCount = source.textureCount;
+    copy->vertexStride = source.vertexStride;
+    copy->primitiveType = source.primitiveType;
+    copy->viewDepth = source.viewDepth;
+    copy->centre = source.centre;
+    copy->boundRadius = source.boundRadius;
+    copy->hasAlpha = source.hasAlpha;
+    for (int stage = 0; stage < 2; ++stage) {
+        copy->textures[stage] = source.textures[stage];
+        copy->textureModes[stage] = source.textureModes[stage];
+        if (copy->textures[stage]) RetainTexture(copy->textures[stage]);
+    }
+    CreateBuffers(*copy);
+    return copy;
+}
+
+void SetStageTexture(Surface& surface, IDirect3DTexture9* texture, int32_t stage, int32_t mode) {
+    IDirect3DTexture9*& held = surface.textures[stage];
+    if (texture) {
+        if (!held)
+            ++surface.textureCount;
+        else
+            ReleaseTexture(held);
+        held = texture;
+        surface.textureModes[stage] = mode;
+        return;
+    }
+    if (held) {
+        ReleaseTexture(held);
+        held = nullptr;
+        --surface.textureCount;
+    }
+    surface.textureModes[stage] = 0;
+}
+
+void DrawSurface(const Surface& surface, bool lit) {
+    IDirect3DDevice9* device = D3DDevice();
+    if (!device || !surface.vertexBuffer || !surface.indexBuffer) return;
+    EnsureSceneBegun();
+    SetRenderStateCached(D3DRS_ZENABLE, Scene().surfaceDepthTest ? 1 : 0);
+    SetRenderStateCached(D3DRS_LIGHTING, lit ? 1 : 0);
+    device->SetMaterial(&surface.material);
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        SetStageStateCached(stage, D3DTSS_TEXCOORDINDEX, stage);
+        SetStageStateCached(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTexture(stage, nullptr);
+        SetStageStateCached(stage, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    }
+    uint32_t remaining = surface.textureCount;
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        IDirect3DTexture9* texture = surface.textures[stage];
+        if (!texture || remaining == 0) {
+            SetStageStateCached(stage, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+            SetStageStateCached(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+            device->SetTexture(stage, nullptr);
+            continue;
+        }
+        if (surface.textureModes[stage] == 1) {
+            device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage),
+                                 &kSphereMapMatrix);
+            SetStageStateCached(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+            SetStageStateCached(stage, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+        } else {
+            SetStageStateCached(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        }
+        SetStageStateCached(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTexture(stage, texture);
+        --remaining;
+    }
+    device->SetStreamSource(0, surface.vertexBuffer.Get(), 0, surface.vertexStride);
+    device->SetIndices(surface.indexBuffer.Get());
+    device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(surface.primitiveType), 0, 0,
+                                 surface.vertexCount, 0, surface.primitiveCount);
+    // Stages as 2D drawing expects them. A sphere-mapped stage would otherwise leave its
+    // texture transform and camera-space coordinates to every later draw (images, billboards).
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        SetStageStateCached(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        SetStageStateCached(stage, D3DTSS_TEXCOORDINDEX, stage);
+    }
+    SetStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    SetStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    SetStageStateCached(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    SetStageStateCached(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    device->SetTexture(1, nullptr);
+}
+
+void DrawMesh(MeshEntity& mesh, bool immediate, bool lit) {
+    if (!mesh.enabled) return;
+    mesh.frame.previousPosition = mesh.frame.position;
+    if (!mesh.inFrustum) return;
+    IDirect3DDevice9* device = D3DDevice();
+    if (!device) return;
+    device->SetFVF(kMeshVertexFormat);
+    const D3DMATRIX world = ToDeviceMatrix(mesh.frame.matrix);
+    device->SetTransform(D3DTS_WORLD, &world);
+    for (const auto& surface : mesh.surfaces) {
+        if (!immediate && surface->hasAlpha) {
+            Scene().transparent.Insert(
+                {&mesh, surface.get(), surface->viewDepth, mesh.frame.matrix});
+            continue;
+        }
+        DrawSurface(*surface, lit);
+    }
+}

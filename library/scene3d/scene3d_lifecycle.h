@@ -1,0 +1,15 @@
+// The steps the 3D scene contributes to the library's lifecycle list. ResetScene3D (public) runs
+// first at shutdown, while the device still exists; the entity registry goes with the other
+// registries; cameras keep the device transforms across a lost device.
+#pragma once
+
+// Shutdown: every entity freed with its surfaces and textures; the camera list, light slots and
+// transparent queue emptied; every entity handle becomes invalid.
+void StopScene3D();
+// Shutdown: every terrain freed with its device buffers and textures (a terrain made for one
+// device is not kept for the next); terrain handles become invalid.
+void StopTerrains();
+// Minimise: every camera saves the device's view, projection and world transforms.
+void ReleaseScene3DDeviceObjects();
+// After a reset: every camera gives its saved transforms back (in creation order). Never fails.
+bool RestoreScene3DDeviceObjects();

@@ -1,0 +1,22 @@
+ardelix_core_sources(
+  entity_frame.cpp
+  immediate_math.cpp
+  model_files.cpp
+  primitive_builders.cpp
+  scene_math.cpp
+  terrain_grid.cpp
+  transparent_queue.cpp
+  view_frustum.cpp
+)
+ardelix_windows_sources(
+  cameras.cpp
+  entities.cpp
+  immediate3d.cpp
+  lights.cpp
+  mesh_surfaces.cpp
+  model_loading.cpp
+  meshes.cpp
+  scene_update.cpp
+  terrains.cpp
+  texture_cache.cpp
+)

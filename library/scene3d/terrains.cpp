@@ -1,0 +1,169 @@
+// Terrains on the device: their own registry, one shared strip index buffer per terrain, a
+// managed vertex buffer per leaf, the colour and detail textures, and the frustum-culled draw.
+// The geometry itself (heights, quadtree, sampling, segment tests) lives in terrain_grid.
+#include <d3dx9.h>
+
+#include <cstring>
+
+#include "graphics/device_state.h"
+#include "graphics/draw2d.h"
+#include "graphics/state_cache.h"
+#include "scene3d/scene3d_lifecycle.h"
+#include "scene3d/scene_records.h"
+#include "scene3d/terrain_grid.h"
+
+namespace {
+
+struct Terrain {
+    TerrainField field;
+    ComOwner<IDirect3DTexture9> colourTexture;
+    ComOwner<IDirect3DTexture9> detailTexture;
+    ComOwner<IDirect3DIndexBuffer9> indexBuffer;
+    std::vector<ComOwner<IDirect3DVertexBuffer9>> leafBuffers;  // by leaf index
+    D3DMATRIX matrix = ToDeviceMatrix(IdentityMatrix());
+};
+
+std::unique_ptr<Registry<Terrain>>& Terrains() {
+    static std::unique_ptr<Registry<Terrain>>& terrains = *new std::unique_ptr<Registry<Terrain>>;
+    return terrains;
+}
+
+Terrain* FindTerrain(int32_t handle) {
+    return Terrains() ? Terrains()->Lookup(handle) : nullptr;
+}
+
+bool CreateIndexBuffer(Terrain& terrain) {
+    IDirect3DDevice9* device = D3DDevice();
+    if (!device) return false;
+    const std::vector<uint16_t> indices = PatchStripIndices();
+    if (FAILED(device->CreateIndexBuffer(kPatchStripIndexCount * 2, D3DUSAGE_WRITEONLY,
+                                         D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                         terrain.indexBuffer.Receive(), nullptr)))
+        return false;
+    void* data = nullptr;
+    if (FAILED(terrain.indexBuffer->Lock(0, 0, &data, 0)) || !data) return false;
+    std::memcpy(data, indices.data(), indices.size() * sizeof(uint16_t));
+    return SUCCEEDED(terrain.indexBuffer->Unlock());
+}
+
+void CreateLeafBuffers(Terrain& terrain, const TerrainNode& node) {
+    if (!node.IsLeaf()) {
+        for (const auto& child : node.children)
+            CreateLeafBuffers(terrain, *child);
+        return;
+    }
+    ComOwner<IDirect3DVertexBuffer9>& buffer =
+        terrain.leafBuffers[static_cast<size_t>(node.leafIndex)];
+    if (FAILED(D3DDevice()->CreateVertexBuffer(kPatchVertexCount * sizeof(ColourVertex),
+                                               D3DUSAGE_WRITEONLY, kColourVertexFormat,
+                                               D3DPOOL_MANAGED, buffer.Receive(), nullptr)))
+        return;
+    void* data = nullptr;
+    if (SUCCEEDED(buffer->Lock(0, 0, &data, 0)) && data) {
+        std::memcpy(data, node.vertices.data(), node.vertices.size() * sizeof(ColourVertex));
+        buffer->Unlock();
+    }
+}
+
+// The index buffer first: without it the terrain keeps no heights and no tree.
+int32_t RegisterTerrain(TerrainField field) {
+    auto terrain = std::make_unique<Terrain>();
+    if (CreateIndexBuffer(*terrain)) {
+        terrain->field = std::move(field);
+        if (terrain->field.root) {
+            terrain->leafBuffers.resize(static_cast<size_t>(terrain->field.leafCount));
+            CreateLeafBuffers(*terrain, *terrain->field.root);
+        }
+    } else {
+        terrain->field.cellSize = field.cellSize;
+    }
+    if (!Terrains()) Terrains() = std::make_unique<Registry<Terrain>>();
+    return Terrains()->Add(std::move(terrain));
+}
+
+// A node found wholly inside is drawn without further tests, and so is all below it.
+void DrawNode(const Terrain& terrain, const TerrainNode& node, const ViewFrustum* frustum) {
+    int32_t v = 2;
+    if (frustum)
+        v = ClassifyBox(*frustum, {node.centre.x - node.halfSize, 0, node.centre.z - node.halfSize},
+                        {node.centre.x + node.halfSize, node.top, node.centre.z + node.halfSize});
+    if (v == 0) return;
+    if (node.IsLeaf()) {
+        IDirect3DVertexBuffer9* buffer =
+            terrain.leafBuffers[static_cast<size_t>(node.leafIndex)].Get();
+        if (!buffer) return;
+        D3DDevice()->SetStreamSource(0, buffer, 0, sizeof(ColourVertex));
+        D3DDevice()->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, kPatchVertexCount, 0,
+                                          kPatchStripPrimitives);
+        return;
+    }
+    for (const auto& child : node.children)
+        DrawNode(terrain, *child, v == 2 ? nullptr : frustum);
+}
+
+}  // namespace
+
+int32_t LoadHeightTerrain(const EngineString& heightFile, const EngineString& shadeFile, float size,
+                          float heightScale) {
+    return RegisterTerrain(
+        LoadTerrainField(heightFile.c_str(), shadeFile.c_str(), size, heightScale));
+}
+
+int32_t NewFlatTerrain(float size, float) {
+    return RegisterTerrain(BuildTerrainField(size, nullptr, nullptr, 512.0f));
+}
+
+void SetTerrainTextures(int32_t handle, const EngineString& colourFile,
+                        const EngineString& detailFile) {
+    Terrain* terrain = FindTerrain(handle);
+    IDirect3DDevice9* device = D3DDevice();
+    if (!terrain || !device) return;
+    // Earlier textures are released by their owners rather than leaked.
+    D3DXCreateTextureFromFileA(device, colourFile.c_str(), terrain->colourTexture.Receive());
+    D3DXCreateTextureFromFileA(device, detailFile.c_str(), terrain->detailTexture.Receive());
+}
+
+void DrawTerrain(int32_t handle) {
+    Terrain* terrain = FindTerrain(handle);
+    IDirect3DDevice9* device = D3DDevice();
+    if (!terrain || !device || !terrain->field.root) return;
+    EnsureSceneBegun();
+    device->SetTransform(D3DTS_WORLD, &terrain->matrix);
+    SetRenderStateCached(D3DRS_LIGHTING, 0);
+    SetStageStateCached(0, D3DTSS_TEXCOORDINDEX, 0);
+    SetStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    SetStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    SetStageStateCached(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTexture(0, terrain->colourTexture.Get());
+    SetStageStateCached(1, D3DTSS_TEXCOORDINDEX, 1);
+    SetStageStateCached(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    SetStageStateCached(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    SetStageStateCached(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTexture(1, terrain->detailTexture.Get());
+    device->SetFVF(kColourVertexFormat);
+    device->SetIndices(terrain->indexBuffer.Get());
+    // Without a current camera nothing is culled.
+    const CameraEntity* camera = CurrentCamera();
+    DrawNode(*terrain, *terrain->field.root, camera ? &camera->frustum : nullptr);
+    device->SetTexture(1, nullptr);
+    SetRenderStateCached(D3DRS_LIGHTING, 1);
+}
+
+bool TerrainSegmentHit(int32_t handle, const D3DXVECTOR3* p, const D3DXVECTOR3* q) {
+    const Terrain* terrain = FindTerrain(handle);
+    if (!terrain || !p || !q) return false;
+    return SegmentHitsField(terrain->field, {p->x, p->y, p->z}, {q->x, q->y, q->z});
+}
+
+float SampleTerrainHeight(int32_t handle, float x, float z) {
+    const Terrain* terrain = FindTerrain(handle);
+    return terrain ? SampleFieldHeight(terrain->field, x, z) : 0.0f;
+}
+
+void DeleteTerrain(int32_t handle) {
+    if (Terrains()) Terrains()->Delete(handle);
+}
+
+void StopTerrains() {
+    Terrains().reset();
+}

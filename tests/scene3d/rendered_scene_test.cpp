@@ -1,0 +1,166 @@
+// Scenes drawn on the device and read back: a lit cube and a textured sphere seen by a camera,
+// with their faces checked at the pixels the projection gives; the sky drawn without writing
+// depth; and the row-vector camera projection putting a point on screen.
+#include <d3dx9.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/state_sink_recorder.h"
+#include "support/temp_folder.h"
+#include "scene3d/scene_device_fixture.h"
+
+namespace {
+
+using RenderedScene = SceneDevice;
+
+// A white light shining along +z (from the camera into the scene), no ambient light.
+int32_t HeadLight() {
+    const int32_t light = NewDirectionalLight();
+    SetEntityPosition(light, 0, 0, 1);
+    SetAmbientColour(0, 0, 0);
+    return light;
+}
+
+TEST_F(RenderedScene, LitCubeAndTexturedSphereWhereTheProjectionPutsThem) {
+    TempWorkingFolder folder;
+    // Upper half green, lower half blue (v runs from the north pole down).
+    ASSERT_TRUE(
+        WriteBmp("halves.bmp", 16, 16, [](int, int y) { return y < 8 ? 0x00FF00u : 0x0000FFu; }));
+    const int32_t camera = NewCamera();
+    SetEntityPosition(camera, 0, 0, -5);
+    HeadLight();
+
+    const int32_t cube = NewCubeMesh(0);
+    SetMeshColour(cube, 1, 0, 0);
+    SetEntityPosition(cube, -1.2f, 0, 0);
+    TurnEntityOwnAxes(cube, 0, 30, 0, 0);
+    const int32_t sphere = NewSphereMesh(24, 0);
+    SetEntityPosition(sphere, 1.3f, 0, 0);
+    SetMeshTexture(sphere, "halves.bmp", 0, 0);
+
+    UpdateScene();
+    UpdateScene();
+    ClearScreen();
+    DrawEntity(cube, 0);
+    DrawEntity(sphere, 0);
+    const BackBufferPixels pixels = ReadBackBuffer();
+
+    // Yawed by 30 degrees, the front face meets the light at 30 and the right face at 60
+    // degrees: red 255 cos 30 and 255 cos 60.
+    const Vec3 cubeAt{-1.2f, 0, 0};
+    const Vec3 forward{0.5f, 0, 0.8660254f}, right{0.8660254f, 0, -0.5f};
+    const uint32_t front = PixelAt(pixels, ProjectToPixel(cubeAt - forward * 0.5f));
+    const uint32_t side = PixelAt(pixels, ProjectToPixel(cubeAt + right * 0.5f));
+    EXPECT_NEAR(Red(front), 221, 4) << std::hex << front;
+    EXPECT_NEAR(Red(side), 128, 4) << std::hex << side;
+    EXPECT_EQ(Green(front) + Blue(front) + Green(side) + Blue(side), 0);
+    // Beyond the cube's projected corner there is only the cleared background.
+    EXPECT_EQ(PixelAt(pixels, ProjectToPixel({-2.4f, 0.9f, 0})), 0u);
+
+    // The sphere's upper half shows the green texels, the lower half the blue ones, lit most
+    // where the surface faces the light.
+    const uint32_t upper = PixelAt(pixels, ProjectToPixel({1.3f, 0.5f, -0.8660254f}));
+    const uint32_t lower = PixelAt(pixels, ProjectToPixel({1.3f, -0.5f, -0.8660254f}));
+    EXPECT_NEAR(Green(upper), 221, 6) << std::hex << upper;
+    EXPECT_EQ(Red(upper) + Blue(upper), 0);
+    EXPECT_NEAR(Blue(lower), 221, 6) << std::hex << lower;
+    EXPECT_EQ(Red(lower) + Green(lower), 0);
+    EXPECT_EQ(PixelAt(pixels, ProjectToPixel({1.3f, 1.2f, 0})), 0u);  // above the sphere
+}
+
+TEST_F(RenderedScene, SkyLeavesTheDepthBufferToLaterMeshes) {
+    TempWorkingFolder folder;
+    ASSERT_TRUE(WriteBmp("sky.bmp", 8, 8, [](int, int) { return 0x3060C0u; }));
+    const int32_t camera = NewCamera();
+    HeadLight();
+    UpdateScene();
+    SetCameraSkySphere("sky.bmp", 16);
+    const int32_t cube = NewCubeMesh(0);
+    SetMeshColour(cube, 1, 0, 0);
+    SetEntityPosition(cube, 0, 0, 10);  // well beyond the sky's radius of 2
+    UpdateScene();
+    UpdateScene();
+    ASSERT_NE(camera, 0);
+
+    ClearScreen();
+    StateSinkRecorder recorder(true);
+    DrawSkySphere();
+    const bool skyWroteNoDepth =
+        std::find(recorder.calls.begin(), recorder.calls.end(),
+                  RecordedStateCall{'r', 0, D3DRS_ZWRITEENABLE, 0}) != recorder.calls.end();
+    EXPECT_TRUE(skyWroteNoDepth);
+    EXPECT_EQ(CachedRenderState(D3DRS_ZWRITEENABLE), 1u);
+    EXPECT_EQ(Scene().surfaceDepthTest, 1);
+    DrawEntity(cube, 1);
+    const BackBufferPixels pixels = ReadBackBuffer();
+    const uint32_t centre = pixels.At(kSceneWidth / 2, kSceneHeight / 2);
+    EXPECT_NEAR(Red(centre), 255, 2) << std::hex << centre;
+    EXPECT_EQ(Green(centre) + Blue(centre), 0);
+    // Around the cube the sky shows, unlit (the texture's own colour).
+    EXPECT_EQ(pixels.At(10, 10), 0x3060C0u);
+}
+
+TEST_F(RenderedScene, SphereMappedSurfaceLeavesNoTextureTransformBehind) {
+    TempWorkingFolder folder;
+    ASSERT_TRUE(WriteBmp("map.bmp", 8, 8, [](int, int) { return 0xFFFFFFu; }));
+    NewCamera();
+    UpdateScene();
+    const int32_t ball = NewSphereMesh(12, 0);
+    SetEntityPosition(ball, 0, 0, 5);
+    SetMeshTexture(ball, "map.bmp", 0, 1);
+    UpdateScene();
+    StateSinkRecorder recorder(true);
+    DrawEntity(ball, 1);
+    const RecordedStateCall sphereMapping{'t', 0, D3DTSS_TEXCOORDINDEX,
+                                          D3DTSS_TCI_CAMERASPACENORMAL};
+    EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), sphereMapping),
+              recorder.calls.end());
+    EXPECT_EQ(CachedStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS),
+              static_cast<uint32_t>(D3DTTFF_DISABLE));
+    EXPECT_EQ(CachedStageState(0, D3DTSS_TEXCOORDINDEX), 0u);
+    EXPECT_EQ(CachedStageState(1, D3DTSS_TEXCOORDINDEX), 1u);
+}
+
+TEST_F(RenderedScene, CameraProjectionPutsAPointBetweenNearAndFarOnScreen) {
+    const int32_t camera = NewCamera();
+    HeadLight();
+    UpdateScene();
+    // Half-extents at unit depth for a 60 degree vertical view of the screen's aspect.
+    const float b = 0.57735027f;
+    const float a = b * kSceneWidth / kSceneHeight;
+    SetCameraProjection(camera, a, b, 1.0f, 100.0f);
+    const Mat4 projection = DeviceTransform(D3DTS_PROJECTION);
+    EXPECT_EQ(projection.m[2][3], 1.0f);  // w = view depth: row-vector layout
+
+    const int32_t point = NewCubeMesh(0);
+    ScaleMeshVertices(point, 0.4f, 0.4f, 0.4f);  // about four pixels across
+    SetMeshColour(point, 1, 1, 1);
+    const Vec3 at{2, 1, 20};  // depth 20 lies between near 1 and far 100
+    SetEntityPosition(point, at.x, at.y, at.z);
+    UpdateScene();
+    UpdateScene();
+    ClearScreen();
+    DrawEntity(point, 1);
+    const BackBufferPixels pixels = ReadBackBuffer();
+    // Screen position from the half-extents alone: x / (a z), y / (b z) in -1 .. 1.
+    const int expectX = static_cast<int>((1.0f + at.x / (a * at.z)) * 0.5f * kSceneWidth);
+    const int expectY = static_cast<int>((1.0f - at.y / (b * at.z)) * 0.5f * kSceneHeight);
+    const auto covered = pixels.Covered();
+    ASSERT_FALSE(covered.empty());
+    for (const auto& [x, y] : covered) {
+        EXPECT_NEAR(x, expectX, 4);
+        EXPECT_NEAR(y, expectY, 4);
+    }
+    EXPECT_NE(pixels.At(expectX, expectY), 0u);
+
+    // A zero extent or an empty depth range cannot make a projection: the old one stays.
+    SetCameraProjection(camera, 0, b, 1, 100);
+    SetCameraProjection(camera, a, b, 5, 5);
+    const Mat4 kept = DeviceTransform(D3DTS_PROJECTION);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(kept.m[i][j], projection.m[i][j]);
+}
+
+}  // namespace

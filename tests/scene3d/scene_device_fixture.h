@@ -1,0 +1,120 @@
+// The device the scene tests draw on: a 320 x 240 windowed 3D display mode entered once, a clean
+// scene for every test, a small BMP writer for textures, and projection of world points to the
+// pixels where the device should draw them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <d3dx9.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ardelix/graphics.h"
+#include "ardelix/scene3d.h"
+#include "support/back_buffer_pixels.h"
+#include "graphics/device_state.h"
+#include "graphics/state_cache.h"
+#include "scene3d/scene3d_lifecycle.h"
+#include "scene3d/scene_records.h"
+
+constexpr int kSceneWidth = 320;
+constexpr int kSceneHeight = 240;
+
+class SceneDevice : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!D3DDevice()) InitDisplay3D(kSceneWidth, kSceneHeight, 32, 2, 0);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(D3DDevice(), nullptr);
+        StopScene3D();  // every test starts without entities or terrains
+        StopTerrains();
+        ResetSceneDefaults();
+        SetClearColorARGB(0xFF000000);
+        ClearScreen();
+    }
+
+    void TearDown() override {
+        StopScene3D();
+        StopTerrains();
+    }
+
+    // The states and transforms a fresh 3D display mode has.
+    static void ResetSceneDefaults() {
+        SetTextureFolder("");
+        SetSurfaceDepthTest(1);
+        SetRenderStateCached(D3DRS_ZENABLE, 1);
+        SetRenderStateCached(D3DRS_ZWRITEENABLE, 1);
+        SetRenderStateCached(D3DRS_LIGHTING, 1);
+        SetAmbientColour(128, 128, 128);
+        SetProjectionRange(1.0f, 1000.0f);
+        const D3DMATRIX identity = ToDeviceMatrix(IdentityMatrix());
+        D3DDevice()->SetTransform(D3DTS_WORLD, &identity);
+        D3DDevice()->SetTransform(D3DTS_VIEW, &identity);
+    }
+
+    static Mat4 DeviceTransform(D3DTRANSFORMSTATETYPE which) {
+        D3DMATRIX m;
+        D3DDevice()->GetTransform(which, &m);
+        return FromDeviceMatrix(m);
+    }
+
+    // Where the device's current view and projection put a world point, in pixels.
+    static POINT ProjectToPixel(Vec3 world) {
+        const Vec3 ndc = TransformCoord(
+            world, Multiply(DeviceTransform(D3DTS_VIEW), DeviceTransform(D3DTS_PROJECTION)));
+        return {static_cast<LONG>((ndc.x + 1.0f) * 0.5f * kSceneWidth),
+                static_cast<LONG>((1.0f - ndc.y) * 0.5f * kSceneHeight)};
+    }
+
+    static uint32_t PixelAt(const BackBufferPixels& pixels, POINT p) {
+        return pixels.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+};
+
+inline int Red(uint32_t rgb) {
+    return static_cast<int>((rgb >> 16) & 0xFF);
+}
+inline int Green(uint32_t rgb) {
+    return static_cast<int>((rgb >> 8) & 0xFF);
+}
+inline int Blue(uint32_t rgb) {
+    return static_cast<int>(rgb & 0xFF);
+}
+
+// A 24-bit BMP of width x height whose pixel colour (0xRRGGBB) comes from a function of (x, y),
+// y counted from the top.
+template <typename Colour>
+bool WriteBmp(const std::string& path, int width, int height, Colour colour) {
+    const int rowBytes = (width * 3 + 3) & ~3;
+    std::vector<uint8_t> file(54 + static_cast<size_t>(rowBytes) * height, 0);
+    auto put32 = [&file](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = colour(x, y);
+            uint8_t* p = &file[54 + static_cast<size_t>(height - 1 - y) * rowBytes + x * 3];
+            p[0] = static_cast<uint8_t>(c);
+            p[1] = static_cast<uint8_t>(c >> 8);
+            p[2] = static_cast<uint8_t>(c >> 16);
+        }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && ok;
+}

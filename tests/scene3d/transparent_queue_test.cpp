@@ -1,0 +1,54 @@
+// Order of the transparent queue: farthest first, with the documented rule for equal keys.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scene3d/transparent_queue.h"
+
+namespace {
+
+// Surfaces are named by small integers cast to pointers; the queue never dereferences them.
+const void* Tag(intptr_t n) {
+    return reinterpret_cast<const void*>(n);
+}
+
+std::vector<intptr_t> Order(const TransparentQueue& queue) {
+    std::vector<intptr_t> order;
+    for (const QueuedSurface& e : queue.Entries())
+        order.push_back(reinterpret_cast<intptr_t>(e.surface));
+    return order;
+}
+
+TransparentQueue Queued(const std::vector<std::pair<intptr_t, float>>& surfaces) {
+    TransparentQueue queue;
+    for (const auto& [tag, depth] : surfaces)
+        queue.Insert({Tag(tag % 10), Tag(tag), depth, {}});
+    return queue;
+}
+
+TEST(TransparentQueue, FarthestFirst) {
+    struct Case {
+        std::vector<std::pair<intptr_t, float>> inserted;
+        std::vector<intptr_t> drawn;
+    };
+    const Case cases[] = {
+        {{{5, 5}, {9, 9}, {7, 7}}, {9, 7, 5}},
+        {{{1, 1}, {2, 2}, {3, 3}, {4, 4}}, {4, 3, 2, 1}},
+        {{{4, 4}, {3, 3}, {2, 2}, {1, 1}}, {4, 3, 2, 1}},
+        // Equal keys: the newcomer goes before older nodes of that key, but never before the head.
+        {{{11, 5}, {12, 5}, {13, 5}}, {11, 13, 12}},
+        {{{21, 9}, {22, 5}, {23, 5}}, {21, 23, 22}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Order(Queued(c.inserted)), c.drawn);
+}
+
+TEST(TransparentQueue, RemovingAMeshForgetsOnlyItsSurfaces) {
+    TransparentQueue queue = Queued({{11, 3}, {22, 8}, {31, 5}});  // owners 1, 2, 1
+    queue.RemoveOwner(Tag(1));
+    EXPECT_EQ(Order(queue), (std::vector<intptr_t>{22}));
+    queue.Clear();
+    EXPECT_EQ(queue.Count(), 0u);
+}
+
+}  // namespace
