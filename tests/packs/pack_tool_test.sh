@@ -19,16 +19,19 @@ tool="$*"
 failures=0
 
 fail() {
-    echo "FAIL: $*" >&2
+    printf 'FAIL: %s\n' "$*" >&2
     failures=$((failures + 1))
 }
 
-# run EXPECTED_STATUS args...: runs the tool, keeps stdout/stderr in out.txt/err.txt.
+# run EXPECTED_STATUS args...: runs the tool, keeps stdout/stderr in out.txt/err.txt (without the
+# carriage returns a Windows build writes).
 run() {
     expected=$1
     shift
-    $tool "$@" >"$work/out.txt" 2>"$work/err.txt"
+    $tool "$@" >"$work/out.raw" 2>"$work/err.raw"
     status=$?
+    tr -d '\r' <"$work/out.raw" >"$work/out.txt"
+    tr -d '\r' <"$work/err.raw" >"$work/err.txt"
     if [ "$status" -ne "$expected" ]; then
         fail "ardelix-pack $* exited $status, expected $expected: $(cat "$work/err.txt")"
     fi
