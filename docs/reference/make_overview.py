@@ -26,7 +26,7 @@ SUBSYSTEMS = [
      '`EngineString` owns a copy of its bytes; the functions return new strings.'),
     ('packs', 'Resource packs',
      'Packs are made with the `ardelix-pack` tool (`ardelix-pack --help`).'),
-    ('files', 'Gzip memory blocks', ''),
+    ('files', 'Files, banks and folders', ''),
     ('sound', 'Sound and music', ''),
     ('movies', 'Movies', ''),
     ('net', 'Networking', ''),

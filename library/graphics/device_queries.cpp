@@ -2,6 +2,7 @@
 // list, adapter name, texture memory, viewport, scan line and vertical-blank waits.
 #include "ardelix/graphics.h"
 #include "graphics/device_state.h"
+#include "graphics/sprite_batch.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ unsigned GetFreeTextureMemory() {
 
 long SetViewportRect(unsigned x, unsigned y, unsigned width, unsigned height) {
     GraphicsDeviceState& gd = GraphicsDevice();
+    FlushSpriteBatch();  // sprites already drawn are clipped by the viewport they were drawn in
     gd.viewport = D3DVIEWPORT9{x, y, width, height, 0.0f, 1.0f};
     return gd.device ? gd.device->SetViewport(&gd.viewport) : D3DERR_INVALIDCALL;
 }

@@ -9,20 +9,7 @@
 #include <cstdint>
 
 #include "graphics/colours.h"
-
-// x, y in pixels of the current target, z = 0, rhw = 1, ARGB colour, texture coordinates.
-struct ScreenVertex {
-    float x, y, z, rhw;
-    std::uint32_t colour;
-    float u, v;
-
-    ScreenVertex() = default;
-    ScreenVertex(float px, float py, std::uint32_t argb)
-        : x(px), y(py), z(0.0f), rhw(1.0f), colour(argb), u(0.0f), v(0.0f) {}
-    ScreenVertex(float px, float py, float tu, float tv, std::uint32_t argb)
-        : x(px), y(py), z(0.0f), rhw(1.0f), colour(argb), u(tu), v(tv) {}
-};
-static_assert(sizeof(ScreenVertex) == 28, "ScreenVertex must match the device's vertex stride");
+#include "graphics/screen_vertex.h"
 
 constexpr DWORD kScreenVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x144
 static_assert(kScreenVertexFvf == 0x144, "ScreenVertex format");

@@ -18,3 +18,9 @@ void PrepareScene3D();
 // Shutdown: the display-mode list is freed / the device, Direct3D and then COM are released.
 void StopDisplayModeList();
 void StopGraphicsDevice();
+
+// The sprite batch: the pending run is drawn before the device is lost / once per frame (a frame
+// that was never presented); at shutdown it is dropped with its texture reference.
+void ReleaseSpriteBatchDeviceObjects();
+void UpdateSpriteBatch();
+void StopSpriteBatch();

@@ -5,6 +5,7 @@
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/ellipse_trace.h"
+#include "graphics/sprite_batch.h"
 #include "graphics/state_cache.h"
 
 namespace {
@@ -17,6 +18,7 @@ float F(int v) {
 bool BeginPrimitive() {
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return false;
+    FlushSpriteBatch();  // sprites drawn before the primitive stay under it
     EnsureSceneBegun();
     SetRenderStateCached(D3DRS_LIGHTING, FALSE);
     device->SetTexture(0, nullptr);

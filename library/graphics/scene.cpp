@@ -1,8 +1,10 @@
 // The frame's scene and page flip: opened on demand by every draw, closed by PresentFrame; the
-// clear in the clear colour; and the one path by which 2D vertices reach the device.
+// clear in the clear colour; and the one path by which 2D vertices reach the device. Clearing and
+// closing the scene send the pending sprite run first.
 #include "ardelix/graphics.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 
 void EnsureSceneBegun() {
     GraphicsDeviceState& gd = GraphicsDevice();
@@ -15,6 +17,7 @@ void EnsureSceneBegun() {
 void PresentFrame() {
     GraphicsDeviceState& gd = GraphicsDevice();
     if (!gd.sceneOpen || !gd.device) return;
+    FlushSpriteBatch();
     gd.device->EndScene();
     gd.device->Present(nullptr, nullptr, nullptr, nullptr);
     gd.sceneOpen = false;
@@ -23,6 +26,7 @@ void PresentFrame() {
 long ClearScreen() {
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return D3DERR_INVALIDCALL;
+    FlushSpriteBatch();
     return device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColor(), 1.0f, 0);
 }
 

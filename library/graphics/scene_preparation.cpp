@@ -5,12 +5,14 @@
 
 #include "graphics/device_state.h"
 #include "graphics/graphics_lifecycle.h"
+#include "graphics/sprite_batch.h"
 #include "graphics/state_cache.h"
 
 namespace {
 
 void SetStandardTransforms(const D3DXMATRIX& projection) {
     IDirect3DDevice9* device = D3DDevice();
+    FlushSpriteBatch();  // what follows sets textures and closes the scene outside the caches
     D3DXMATRIX world, view;
     D3DXMatrixIdentity(&world);
     const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f), at(0.0f, 0.0f, 1.0f), up(0.0f, 1.0f, 0.0f);

@@ -1,6 +1,7 @@
 ardelix_core_sources(
   colours.cpp
   display_mode_list.cpp
+  sprite_gathering.cpp
   state_cache.cpp
   state_defaults.cpp
 )
@@ -11,4 +12,5 @@ ardelix_windows_sources(
   primitives.cpp
   scene.cpp
   scene_preparation.cpp
+  sprite_batch.cpp
 )

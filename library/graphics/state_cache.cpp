@@ -23,6 +23,7 @@ struct StateCaches {
     std::uint32_t sampler[kSamplerStateSlots] = {};
     int filterMode = 0;
     StateSink sink = {};
+    StateChangeHook beforeChange = nullptr;
 
     StateCaches() {
         for (const TrackedState& s : kRenderStateTable)
@@ -39,6 +40,10 @@ struct StateCaches {
 StateCaches& Caches() {
     static StateCaches caches;
     return caches;
+}
+
+void BeforeChange() {
+    if (Caches().beforeChange) Caches().beforeChange();
 }
 
 void SendRender(std::uint32_t state, std::uint32_t value) {
@@ -73,12 +78,19 @@ StateSink SetStateSink(const StateSink& sink) {
     return previous;
 }
 
+StateChangeHook SetStateChangeHook(StateChangeHook hook) {
+    StateChangeHook previous = Caches().beforeChange;
+    Caches().beforeChange = hook;
+    return previous;
+}
+
 void SetRenderStateCached(std::uint32_t state, std::uint32_t value) {
     if (IsRenderSlot(state) && Caches().render[state] == value) return;
     SetRenderStateForced(state, value);
 }
 
 void SetRenderStateForced(std::uint32_t state, std::uint32_t value) {
+    BeforeChange();
     SendRender(state, value);
     if (IsRenderSlot(state)) Caches().render[state] = value;
 }
@@ -89,6 +101,7 @@ void SetStageStateCached(std::uint32_t stage, std::uint32_t state, std::uint32_t
 }
 
 void SetStageStateForced(std::uint32_t stage, std::uint32_t state, std::uint32_t value) {
+    BeforeChange();
     SendStage(stage, state, value);
     if (IsStageSlot(stage, state)) Caches().stage[stage][state] = value;
 }
@@ -99,6 +112,7 @@ void SetSamplerStateCached(std::uint32_t state, std::uint32_t value) {
 }
 
 void SetSamplerStateForced(std::uint32_t state, std::uint32_t value) {
+    BeforeChange();
     SendSampler(state, value);
     if (IsSamplerSlot(state)) Caches().sampler[state] = value;
 }

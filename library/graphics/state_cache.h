@@ -20,6 +20,12 @@ struct StateSink {
 // Installs a sink and returns the one it replaces.
 StateSink SetStateSink(const StateSink& sink);
 
+// Runs before any state is sent to the sink (a cached set that changes its value, or a forced
+// set), so drawing queued under the states in force (the sprite batch) reaches the device first.
+// Returns the hook it replaces; null for none.
+using StateChangeHook = void (*)();
+StateChangeHook SetStateChangeHook(StateChangeHook hook);
+
 void SetRenderStateCached(std::uint32_t state, std::uint32_t value);
 void SetRenderStateForced(std::uint32_t state, std::uint32_t value);
 void SetStageStateCached(std::uint32_t stage, std::uint32_t state, std::uint32_t value);

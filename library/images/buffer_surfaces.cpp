@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/device_state.h"
+#include "graphics/sprite_batch.h"
 #include "images/draw_target.h"
 
 namespace {
@@ -106,6 +107,7 @@ IDirect3DSurface9* CreateSystemSurface(UINT width, UINT height, D3DFORMAT format
 IDirect3DSurface9* RenderSurfaceCopy(const RenderTargetAttachment& rt) {
     D3DSURFACE_DESC desc;
     if (!D3DDevice() || !rt.surface || FAILED(rt.surface->GetDesc(&desc))) return nullptr;
+    FlushSpriteBatch();
     ComOwner<IDirect3DSurface9> copy(CreateSystemSurface(desc.Width, desc.Height, desc.Format));
     if (copy && FAILED(D3DDevice()->GetRenderTargetData(rt.surface.Get(), copy.Get()))) {
         // A texture that is not a render target (the fallback of attachment creation).
@@ -119,6 +121,7 @@ IDirect3DSurface9* RenderSurfaceCopy(const RenderTargetAttachment& rt) {
 
 IDirect3DSurface9* AcquireBufferSurface(int32_t buffer) {
     if (!D3DDevice()) return nullptr;
+    FlushSpriteBatch();  // the picture read must hold every sprite drawn so far
     if (buffer == kBackBufferHandle) return BackBufferCopy();
     if (buffer == kFrontBufferHandle) return FrontBufferCopy();
     const ImageRecord* record = LookupImage(buffer);

@@ -4,6 +4,7 @@
 
 #include "ardelix/images.h"
 #include "graphics/device_state.h"
+#include "graphics/sprite_batch.h"
 #include "images/images_lifecycle.h"
 #include "images/buffer_surfaces.h"
 #include "images/draw_target.h"
@@ -53,6 +54,8 @@ int32_t FrontBufferHandle() {
 }
 
 void SetDrawTarget(int32_t buffer) {
+    // Sprites queued so far belong to the target they were drawn on.
+    FlushSpriteBatch();
     if (IsScreenBuffer(buffer)) {
         EndActiveImageRender();
         SelectBackBuffer();

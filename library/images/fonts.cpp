@@ -6,6 +6,7 @@
 #include "ardelix/fonts.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 #include "images/image_record.h"
 #include "images/images_lifecycle.h"
 #include "core/com_owner.h"
@@ -106,7 +107,9 @@ void DrawTextAt(int32_t x, int32_t y, const EngineString& text, uint8_t centreX,
     if (centreY) y -= static_cast<int32_t>(MeasureTextHeight(text) >> 1);
     ID3DXFont* font = CurrentD3DXFont();
     if (!font) return;
-    // Text outside an open scene would be dropped by the device.
+    // Text outside an open scene would be dropped by the device; sprites drawn before it stay
+    // under it.
+    FlushSpriteBatch();
     EnsureSceneBegun();
     RECT rect = {x, y, x, y};
     font->DrawTextA(nullptr, text.c_str(), -1, &rect, DT_CALCRECT, DrawColor());

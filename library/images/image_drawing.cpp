@@ -1,12 +1,14 @@
 // Image frames drawn on the current draw target as textured screen-space quads (bottom-left,
 // top-left, bottom-right, top-right as one triangle strip), blended or opaque, whole, as a cut-out
 // region, tiled over the screen or wrapped around a shift. Frames that do not exist draw nothing.
+// The quads go through the sprite batch, which sends runs of them in one call.
 #include <cmath>
 
 #include "ardelix/graphics.h"
 #include "ardelix/images.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 #include "graphics/state_cache.h"
 #include "images/image_record.h"
 
@@ -14,12 +16,12 @@ namespace {
 
 enum class Blending { Alpha, Opaque };
 
+// Opaque draws switch alpha blending off only around their own call (the sprite batch does it),
+// so blending stays on for everything else, as the display-mode setup left it.
 void SetDrawStates(Blending blending) {
     if (blending == Blending::Alpha) {
         SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    } else {
-        SetRenderStateCached(D3DRS_ALPHABLENDENABLE, FALSE);
     }
     SetRenderStateCached(D3DRS_LIGHTING, FALSE);
     SetSamplerStateCached(D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
@@ -32,8 +34,7 @@ struct QuadCorners {
 };
 
 void DrawQuad(IDirect3DTexture9* texture, const QuadCorners& q, uint32_t tint, Blending blending) {
-    IDirect3DDevice9* device = D3DDevice();
-    if (!device || !texture) return;
+    if (!D3DDevice() || !texture) return;
     EnsureSceneBegun();
     SetDrawStates(blending);
     // Corners half a pixel up and left: pixel centres then meet texel centres, so a frame drawn at
@@ -46,10 +47,7 @@ void DrawQuad(IDirect3DTexture9* texture, const QuadCorners& q, uint32_t tint, B
         ScreenVertex(right, bottom, q.u1, q.v1, tint),
         ScreenVertex(right, top, q.u1, q.v0, tint),
     };
-    device->SetTexture(0, texture);
-    DrawScreenVertices(D3DPT_TRIANGLESTRIP, 2, quad);
-    device->SetTexture(0, nullptr);
-    if (blending == Blending::Opaque) SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
+    DrawSpriteQuad(texture, quad, blending == Blending::Opaque);
 }
 
 float Trunc(float value) {

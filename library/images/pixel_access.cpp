@@ -8,6 +8,7 @@
 #include "ardelix/images.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 #include "graphics/state_cache.h"
 #include "images/image_record.h"
 #include "images/pixel_formats.h"
@@ -173,6 +174,9 @@ void DiscardLockScratch() {
 }
 
 int32_t LockDrawBuffer(int32_t buffer) {
+    // The locked pixels must hold every sprite drawn so far, and a texture written through the
+    // lock must not change sprites drawn before it.
+    FlushSpriteBatch();
     if (UsesScratch(buffer)) return LockThroughScratch(buffer);
     ImageRecord* record = LookupImage(buffer);
     if (!record) return D3DERR_INVALIDCALL;
@@ -181,6 +185,7 @@ int32_t LockDrawBuffer(int32_t buffer) {
 }
 
 void UnlockDrawBuffer(int32_t buffer) {
+    FlushSpriteBatch();
     if (!UsesScratch(buffer)) {
         if (ImageRecord* record = LookupImage(buffer))
             UnlockTexture(*record, record->CurrentTexture());
@@ -255,6 +260,7 @@ void WriteImagePixelBlock(int32_t image, const void* data, uint32_t blockWidth,
                           uint32_t blockHeight, int32_t frame) {
     ImageRecord* record = LookupImage(image);
     if (!record || !data) return;
+    FlushSpriteBatch();  // sprites drawn before show the frame's old picture
     IDirect3DTexture9* texture = record->SlotTexture(frame);
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT locked;

@@ -4,6 +4,7 @@
 #include "images/render_target.h"
 
 #include "graphics/device_state.h"
+#include "graphics/sprite_batch.h"
 #include "images/buffer_surfaces.h"
 #include "images/draw_target.h"
 #include "images/images_lifecycle.h"
@@ -51,12 +52,14 @@ bool AttachRenderTarget(ImageRecord& record, uint32_t width, uint32_t height) {
 
 void PullSurfaceToBackup(RenderTargetAttachment& rt) {
     if (!rt.surface || !rt.backupSurface) return;
+    FlushSpriteBatch();
     if (FAILED(D3DDevice()->GetRenderTargetData(rt.surface.Get(), rt.backupSurface.Get())))
         CopySurface(rt.backupSurface.Get(), rt.surface.Get());
 }
 
 void PushBackupToSurface(RenderTargetAttachment& rt) {
     if (!rt.surface || !rt.backupSurface) return;
+    FlushSpriteBatch();
     if (FAILED(D3DDevice()->UpdateSurface(rt.backupSurface.Get(), nullptr, rt.surface.Get(),
                                           nullptr))) {
         CopySurface(rt.surface.Get(), rt.backupSurface.Get());
@@ -75,6 +78,7 @@ void CopyRenderPicture(const ImageRecord& source, ImageRecord& copy) {
 void BeginImageRender(ImageRecord& record) {
     RenderTargetAttachment* rt = record.renderTarget.get();
     if (!rt || !rt->renderer || !rt->surface) return;
+    FlushSpriteBatch();  // queued sprites go to the target that was current when they were drawn
     if (GraphicsDevice().sceneOpen) D3DDevice()->EndScene();
     rt->renderer->BeginScene(rt->surface.Get(), nullptr);
 }
@@ -82,6 +86,7 @@ void BeginImageRender(ImageRecord& record) {
 void EndImageRender(ImageRecord& record) {
     RenderTargetAttachment* rt = record.renderTarget.get();
     if (!rt || !rt->renderer || !rt->surface) return;
+    FlushSpriteBatch();
     rt->renderer->EndScene(0);
     if (GraphicsDevice().sceneOpen) D3DDevice()->BeginScene();
     PullSurfaceToBackup(*rt);

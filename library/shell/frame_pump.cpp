@@ -4,6 +4,7 @@
 #include "ardelix/shell.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 #include "shell/lifecycle.h"
 #include "shell/shell_state.h"
 
@@ -32,6 +33,7 @@ int RestoreLostDevice() {
         if (state == D3DERR_DEVICENOTRESET) {
             // A scene left open would make Reset fail; the reset device has no scene either way.
             if (gd.sceneOpen) {
+                FlushSpriteBatch();  // releases its texture too, which may be a render texture
                 gd.device->EndScene();
                 gd.sceneOpen = false;
             }

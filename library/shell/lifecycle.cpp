@@ -8,6 +8,7 @@
 #include "ardelix/scene3d.h"
 #include "ardelix/time.h"
 #include "core/lifecycle_step.h"
+#include "files/files_lifecycle.h"
 #include "graphics/graphics_lifecycle.h"
 #include "graphics/state_cache.h"
 #include "images/images_lifecycle.h"
@@ -40,7 +41,10 @@ constexpr LifecycleStep kProcessStopSteps[] = {
 // A display mode's device exists.
 constexpr LifecycleStep kStartSteps[] = {
     {"fonts", Lifetime::DisplayMode, [] { return StartFonts(), true; }},
+    {"banks", Lifetime::DisplayMode, StartBanks},
+    {"stream table", Lifetime::DisplayMode, StartStreamTable},
     {"images", Lifetime::DisplayMode, [] { return StartImages(), true; }},
+    {"state machines", Lifetime::DisplayMode, StartStateMachines},
     // Needs the main window (DirectSound's cooperative level); never stops start-up.
     {"sound", Lifetime::DisplayMode, [] { return StartSoundSystem(), true; }},
     {"draw target", Lifetime::DisplayMode, [] { return StartDrawTarget(), true; }},
@@ -51,6 +55,8 @@ constexpr LifecycleStep kStartSteps[] = {
 
 // ShutdownDevices: everything the display mode made, the device last but for the debug log.
 constexpr LifecycleStep kStopSteps[] = {
+    // Before the images: a queued sprite holds a reference on its texture.
+    {"sprite batch", Lifetime::DisplayMode, [] { return StopSpriteBatch(), true; }},
     // While the device still exists: forget lights, cameras and the transparent queue and bring
     // the cached states back to their defaults (nothing when no entity was ever made).
     {"3D scene reset", Lifetime::DisplayMode, [] { return ResetScene3D(), true; }},
@@ -60,7 +66,11 @@ constexpr LifecycleStep kStopSteps[] = {
     {"3D entities", Lifetime::DisplayMode, [] { return StopScene3D(), true; }},
     {"terrains", Lifetime::DisplayMode, [] { return StopTerrains(), true; }},
     {"fonts", Lifetime::DisplayMode, [] { return StopFonts(), true; }},
+    {"banks", Lifetime::DisplayMode, StopBanks},
+    // Open files are closed, then temporary ones deleted.
+    {"stream table", Lifetime::DisplayMode, StopStreamTable},
     {"images", Lifetime::DisplayMode, [] { return StopImages(), true; }},
+    {"state machines", Lifetime::DisplayMode, StopStateMachines},
     // Sound buffers and MP3 graphs before the COM that made the graphs is uninitialised.
     {"sound", Lifetime::DisplayMode, [] { return StopSoundSystem(), true; }},
     {"input", Lifetime::DisplayMode, [] { return StopInput(), true; }},
@@ -71,6 +81,10 @@ constexpr LifecycleStep kStopSteps[] = {
 
 // The window was minimised: what a lost device would destroy is let go first.
 constexpr LifecycleStep kDeviceLostSteps[] = {
+    // Queued sprites reach their target (a render image's backup then holds them) and let go of
+    // their texture, which may be a render texture that must not outlive the device's reset.
+    {"sprite batch", Lifetime::DeviceObjects,
+     [] { return ReleaseSpriteBatchDeviceObjects(), true; }},
     {"render images", Lifetime::DeviceObjects,
      [] { return ReleaseRenderImageDeviceObjects(), true; }},
     {"fonts", Lifetime::DeviceObjects, [] { return ReleaseFontDeviceObjects(), true; }},
@@ -90,6 +104,8 @@ constexpr LifecycleStep kDeviceRestoredSteps[] = {
 
 // Every pumped frame of a usable device.
 constexpr LifecycleStep kFrameSteps[] = {
+    // Sprites of a frame that was never presented are drawn before the next frame begins.
+    {"sprite batch", Lifetime::DisplayMode, [] { return UpdateSpriteBatch(), true; }},
     {"input", Lifetime::DisplayMode, [] { return UpdateInput(), true; }},
     {"sound", Lifetime::DisplayMode, [] { return UpdateSounds(), true; }},
 };

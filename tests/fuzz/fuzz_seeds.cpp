@@ -1,9 +1,10 @@
 // Writes small seed corpora for the fuzz targets: LZ blocks (with their 2-byte destination size in
 // front), packs of both versions in every encoding (without the 8 bytes the targets add), network
 // batches of every entry type, own-transport streams, WAV chunk lists (without the 12-byte RIFF
-// header the target adds) and GIFs.
+// header the target adds), GIFs and stream files of strings and lines (with the byte that orders
+// the reads in front).
 // Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz, OUTDIR/pack103, OUTDIR/pack210,
-// OUTDIR/netbatch, OUTDIR/netframes, OUTDIR/wav, OUTDIR/gif).
+// OUTDIR/netbatch, OUTDIR/netframes, OUTDIR/wav, OUTDIR/gif, OUTDIR/streams).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -75,48 +76,51 @@ int WriteWaveSeeds(const std::string& dir) {
     Put(extra, "fmt ", kPcmFormat);
     Put(extra, "data", Sample(33, 7));
     return Save(dir + "pcm", pcm) + Save(dir + "adpcm", adpcm) + Save(dir + "extra", extra);
-// GIFs that reach every branch of the decoder: tables or none, transparency, disposals, interlace,
-// small and oversized frames, extensions, code sizes from 2 to 9.
-int WriteGifSeeds(const std::string& dir) {
-    const Bytes colours = {0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255};
-    GifImageSpec full;
-    full.width = 6;
-    full.height = 5;
-    full.minCodeSize = 2;
-    for (int i = 0; i < 30; ++i)
-        full.indexes.push_back(uint16_t(i % 4));
-    GifImageSpec part = full;
-    part.left = 2;
-    part.top = 1;
-    part.width = 3;
-    part.height = 9;
-    part.interlaced = true;
-    part.control = true;
-    part.transparentFlag = true;
-    part.transparentIndex = 2;
-    part.disposal = 2;
-    part.delay = 10;
-    part.indexes.assign(27, 3);
-    GifImageSpec wide = full;
-    wide.localTable = colours;
-    wide.width = 9;
-    wide.control = true;
-    wide.disposal = 3;
-    wide.indexes.assign(45, 1);
-    GifImageSpec nine = full;
-    nine.minCodeSize = 9;
-    nine.indexes.assign(30, 300);
-    const Bytes seeds[] = {
-        GifBuilder(6, 5, colours, 1).Image(full).Image(part).Image(wide).Finish(),
-        GifBuilder(6, 5).Extension(0xFE, Bytes(300, 'c')).Image(nine).Finish(false),
-        GifBuilder(6, 5, colours, 0, "87a").Extension(0xFF, Bytes(40, 'x')).Image(part).Finish(),
-        GifBuilder(6, 5, colours).Image(full).Raw({'!', 0x01, 12}).Raw(Bytes(12, 1)).Finish(),
-    };
-    int written = 0;
-    for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; ++i)
-        written += Save(dir + "seed" + std::to_string(i) + ".gif", seeds[i]);
-    return written;
-}
+    // GIFs that reach every branch of the decoder: tables or none, transparency, disposals,
+    // interlace, small and oversized frames, extensions, code sizes from 2 to 9.
+    int WriteGifSeeds(const std::string& dir) {
+        const Bytes colours = {0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255};
+        GifImageSpec full;
+        full.width = 6;
+        full.height = 5;
+        full.minCodeSize = 2;
+        for (int i = 0; i < 30; ++i)
+            full.indexes.push_back(uint16_t(i % 4));
+        GifImageSpec part = full;
+        part.left = 2;
+        part.top = 1;
+        part.width = 3;
+        part.height = 9;
+        part.interlaced = true;
+        part.control = true;
+        part.transparentFlag = true;
+        part.transparentIndex = 2;
+        part.disposal = 2;
+        part.delay = 10;
+        part.indexes.assign(27, 3);
+        GifImageSpec wide = full;
+        wide.localTable = colours;
+        wide.width = 9;
+        wide.control = true;
+        wide.disposal = 3;
+        wide.indexes.assign(45, 1);
+        GifImageSpec nine = full;
+        nine.minCodeSize = 9;
+        nine.indexes.assign(30, 300);
+        const Bytes seeds[] = {
+            GifBuilder(6, 5, colours, 1).Image(full).Image(part).Image(wide).Finish(),
+            GifBuilder(6, 5).Extension(0xFE, Bytes(300, 'c')).Image(nine).Finish(false),
+            GifBuilder(6, 5, colours, 0, "87a")
+                .Extension(0xFF, Bytes(40, 'x'))
+                .Image(part)
+                .Finish(),
+            GifBuilder(6, 5, colours).Image(full).Raw({'!', 0x01, 12}).Raw(Bytes(12, 1)).Finish(),
+        };
+        int written = 0;
+        for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; ++i)
+            written += Save(dir + "seed" + std::to_string(i) + ".gif", seeds[i]);
+        return written;
+    }
 
 }  // namespace
 
@@ -127,7 +131,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     for (const char* sub :
-         {"", "/lz", "/pack103", "/pack210", "/netbatch", "/netframes", "/wav", "/gif"})
+         {"", "/lz", "/pack103", "/pack210", "/netbatch", "/netframes", "/wav", "/gif", "/streams"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -195,6 +199,20 @@ int main(int argc, char** argv) {
 
     written += WriteWaveSeeds(root + "/wav/");
     written += WriteGifSeeds(root + "/gif/");
+    // Strings, lines with every ending, a text past 1023 characters, values; each read order.
+    const std::string texts[] = {std::string("abc\0\0de\0", 9), "a\rb\r\nc\nd\n\re",
+                                 std::string(1500, 'x') + "\r\n" + std::string(1100, 'y'),
+                                 std::string("\x01\0\0\0\0\0\x80\x3Fline\r\n", 14)};
+    const uint8_t orders[] = {0x00, 0x55, 0xE4, 0x1B};
+    for (size_t t = 0; t < sizeof texts / sizeof texts[0]; ++t) {
+        for (uint8_t order : orders) {
+            Bytes seed = {order};
+            seed.insert(seed.end(), texts[t].begin(), texts[t].end());
+            written += Save(
+                root + "/streams/text" + std::to_string(t) + "_" + std::to_string(order), seed);
+        }
+    }
+
     std::printf("%d seeds written to %s\n", written, root.c_str());
     return 0;
 }

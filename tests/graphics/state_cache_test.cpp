@@ -210,4 +210,42 @@ TEST(StateCacheHelpers, UnknownFilterModeChangesNothingButIsRemembered) {
                                 {'s', 1, kMipFilter, kNone}}));
 }
 
+// The hook that sends queued drawing runs before any state reaches the device, and only then:
+// its calls are recorded in the same list as the device calls, as 'h'.
+StateSinkRecorder* hookRecorder = nullptr;
+void RecordHook() {
+    hookRecorder->calls.push_back({'h', 0, 0, 0});
+}
+
+TEST(StateChangeHook, RunsBeforeEveryStateSentAndNeverForAnUnchangedValue) {
+    SetRenderStateForced(kLighting, 0);
+    SetStageStateForced(0, kColorOp, 4);
+    SetSamplerStateForced(kAddressU, kClamp);
+    StateSinkRecorder rec;
+    hookRecorder = &rec;
+    const StateChangeHook previous = SetStateChangeHook(RecordHook);
+    SetRenderStateCached(kLighting, 0);
+    SetStageStateCached(0, kColorOp, 4);
+    SetSamplerStateCached(kAddressU, kClamp);
+    SetTextureFilterMode(CurrentTextureFilterMode());
+    EXPECT_TRUE(rec.calls.empty()) << "unchanged values send nothing and need no flush";
+
+    SetRenderStateCached(kLighting, 1);
+    SetStageStateCached(0, kColorOp, 2);
+    SetSamplerStateCached(kAddressU, 1);
+    SetRenderStateForced(kLighting, 1);
+    EXPECT_EQ(rec.calls, (Calls{{'h', 0, 0, 0},
+                                {'r', 0, kLighting, 1},
+                                {'h', 0, 0, 0},
+                                {'t', 0, kColorOp, 2},
+                                {'h', 0, 0, 0},
+                                {'s', 0, kAddressU, 1},
+                                {'s', 1, kAddressU, 1},
+                                {'h', 0, 0, 0},
+                                {'r', 0, kLighting, 1}}));
+    EXPECT_EQ(SetStateChangeHook(previous), RecordHook);
+    hookRecorder = nullptr;
+    SetStageStateForced(0, kColorOp, 4);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/device_state.h"
+#include "graphics/sprite_batch.h"
 
 struct BackBufferPixels {
     int width = 0, height = 0;
@@ -34,6 +35,7 @@ inline BackBufferPixels ReadBackBuffer() {
     BackBufferPixels result;
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return result;
+    FlushSpriteBatch();  // read what has been drawn, as the library's own read-backs do
     IDirect3DSurface9* back = nullptr;
     IDirect3DSurface9* copy = nullptr;
     device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);

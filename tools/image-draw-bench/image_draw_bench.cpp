@@ -1,8 +1,16 @@
 // Measures what the image layer costs per sprite: in one run on one device, frames of N sprites
-// drawn with DrawImageFrame against frames of the same N textured quads sent straight to the
-// device with DrawPrimitiveUP (texture and vertex format set once). Prints milliseconds per frame
-// and the ratio for each N (best of three alternating rounds), also to image_draw_bench.txt. Usage:
-// image-draw-bench [frames]
+// drawn with DrawImageFrame through the sprite batch, the same with batching switched off, and
+// the same N textured quads sent straight to the device with one DrawPrimitiveUP each (texture and
+// vertex format set once), for 32 x 32 sprites and for 8 x 8 ones (where filling pixels costs
+// little and the per-call cost shows). For each N it prints milliseconds per frame in wall time
+// and in CPU time of the whole process (all threads, the rasteriser's included, and the command
+// thread's, which spins while it waits; on a loaded machine wall time also measures waiting for a
+// core), the speed-up of the batch over the raw calls in both,
+// and the sprites that fit in a 60 Hz frame at the measured wall time (best of three alternating
+// rounds). Each frame also clears and presents, a fixed cost that a frame with no sprite measures;
+// the cost per sprite beyond it is printed in microseconds of wall time, with its ratio. Also
+// written to image_draw_bench.txt. Usage: image-draw-bench [frames] (default: about
+// 100 000 sprites per measurement, 3 to 30 frames).
 #include <windows.h>
 #include <d3d9.h>
 
@@ -14,6 +22,7 @@
 #include "ardelix.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 #include "images/image_record.h"
 
 namespace {
@@ -39,11 +48,30 @@ void Finish(IDirect3DQuery9* query) {
     while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {}
 }
 
+// User and kernel time of every thread of the process, in milliseconds.
+double ProcessCpuMilliseconds() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& t) {
+        return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e4;
+    };
+    return ms(kernel) + ms(user);
+}
+
+struct FrameCost {
+    double wall = 1e30, cpu = 1e30;  // milliseconds per frame
+    void KeepBest(const FrameCost& other) {
+        wall = std::min(wall, other.wall);
+        cpu = std::min(cpu, other.cpu);
+    }
+};
+
 template <typename DrawFrame>
-double MillisecondsPerFrame(int frames, IDirect3DQuery9* query, DrawFrame drawFrame) {
+FrameCost MeasureFrames(int frames, IDirect3DQuery9* query, DrawFrame drawFrame) {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     Finish(query);
+    const double cpuStart = ProcessCpuMilliseconds();
     QueryPerformanceCounter(&start);
     for (int f = 0; f < frames; ++f) {
         ClearScreen();
@@ -53,8 +81,11 @@ double MillisecondsPerFrame(int frames, IDirect3DQuery9* query, DrawFrame drawFr
     }
     Finish(query);
     QueryPerformanceCounter(&end);
-    return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
-           static_cast<double>(frequency.QuadPart) / frames;
+    FrameCost cost;
+    cost.wall = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                static_cast<double>(frequency.QuadPart) / frames;
+    cost.cpu = (ProcessCpuMilliseconds() - cpuStart) / frames;
+    return cost;
 }
 
 std::vector<uint8_t> SpriteFile() {
@@ -78,7 +109,6 @@ std::vector<uint8_t> SpriteFile() {
 
 int GameMain() {
     const int asked = std::atoi(GetCommandLineText().c_str());
-    const int frames = asked > 0 ? asked : 60;
     InitDisplay2D(800, 600, 32, 2, 0);
     const std::vector<uint8_t> file = SpriteFile();
     const int32_t sprite = LoadImageMemory(file.data(), static_cast<uint32_t>(file.size()));
@@ -89,46 +119,81 @@ int GameMain() {
     const float uMax = LookupImage(sprite)->uMax, vMax = LookupImage(sprite)->vMax;
 
     FILE* report = std::fopen("image_draw_bench.txt", "w");
-    const int counts[] = {100, 1000, 5000};
-    for (int count : counts) {
-        const std::vector<Position> positions = Positions(count);
-        // Warm both paths once so texture upload and first-use costs fall outside the timing.
-        MillisecondsPerFrame(2, query, [&] {
-            for (const Position& p : positions)
-                DrawImageFrame(sprite, p.x, p.y, 0);
-        });
-        auto libraryFrame = [&] {
-            for (const Position& p : positions)
-                DrawImageFrame(sprite, p.x, p.y, 0);
-        };
-        auto rawFrame = [&] {
-            EnsureSceneBegun();
-            device->SetTexture(0, texture);
-            device->SetFVF(kScreenVertexFvf);
-            for (const Position& p : positions) {
-                const float l = static_cast<float>(p.x) - 0.5f, t = static_cast<float>(p.y) - 0.5f;
-                const ScreenVertex quad[4] = {
-                    ScreenVertex(l, t + 32.0f, 0.0f, vMax, 0xFFFFFFFF),
-                    ScreenVertex(l, t, 0.0f, 0.0f, 0xFFFFFFFF),
-                    ScreenVertex(l + 32.0f, t + 32.0f, uMax, vMax, 0xFFFFFFFF),
-                    ScreenVertex(l + 32.0f, t, uMax, 0.0f, 0xFFFFFFFF)};
-                device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
-            }
-            device->SetTexture(0, nullptr);
-        };
-        // Alternating rounds, best of each: other work on the machine inflates single samples.
-        double library = 1e30, raw = 1e30;
-        for (int round = 0; round < 3; ++round) {
-            library = std::min(library, MillisecondsPerFrame(frames, query, libraryFrame));
-            raw = std::min(raw, MillisecondsPerFrame(frames, query, rawFrame));
-        }
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "%5d sprites: DrawImageFrame %8.3f ms/frame, raw DrawPrimitiveUP %8.3f "
-                      "ms/frame, ratio %.2f\n",
-                      count, library, raw, library / raw);
+    auto print = [report](const char* line) {
         std::fputs(line, stdout);
         if (report) std::fputs(line, report);
+    };
+    const int counts[] = {100, 1000, 5000, 20000};
+    FrameCost empty;
+    for (int round = 0; round < 3; ++round)
+        empty.KeepBest(MeasureFrames(30, query, [] { EnsureSceneBegun(); }));
+    char emptyLine[120];
+    std::snprintf(emptyLine, sizeof emptyLine, "empty frame (clear and present): %.2f (%.2f) ms\n",
+                  empty.wall, empty.cpu);
+    print(emptyLine);
+    for (int size : {32, 8}) {
+        SetImageSize(sprite, static_cast<uint32_t>(size), static_cast<uint32_t>(size));
+        const float side = static_cast<float>(size);
+        char title[200];
+        std::snprintf(title, sizeof title,
+                      "%d x %d sprites: ms per frame, wall (cpu); speed-up raw/batched, wall "
+                      "(cpu); sprites per 60 Hz frame, batched / raw\n",
+                      size, size);
+        print(title);
+        for (int count : counts) {
+            const int frames = asked > 0 ? asked : std::max(3, std::min(30, 100000 / count));
+            const std::vector<Position> positions = Positions(count);
+            auto libraryFrame = [&] {
+                for (const Position& p : positions)
+                    DrawImageFrame(sprite, p.x, p.y, 0);
+            };
+            auto rawFrame = [&] {
+                EnsureSceneBegun();
+                device->SetTexture(0, texture);
+                device->SetFVF(kScreenVertexFvf);
+                for (const Position& p : positions) {
+                    const float l = static_cast<float>(p.x) - 0.5f,
+                                t = static_cast<float>(p.y) - 0.5f;
+                    const ScreenVertex quad[4] = {
+                        ScreenVertex(l, t + side, 0.0f, vMax, 0xFFFFFFFF),
+                        ScreenVertex(l, t, 0.0f, 0.0f, 0xFFFFFFFF),
+                        ScreenVertex(l + side, t + side, uMax, vMax, 0xFFFFFFFF),
+                        ScreenVertex(l + side, t, uMax, 0.0f, 0xFFFFFFFF)};
+                    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+                }
+                device->SetTexture(0, nullptr);
+            };
+            // Warm every path once so texture upload and first-use costs fall outside the timing.
+            MeasureFrames(2, query, libraryFrame);
+            MeasureFrames(2, query, rawFrame);
+            // Alternating rounds, best of each: other work on the machine inflates single samples.
+            FrameCost batched, unbatched, raw;
+            for (int round = 0; round < 3; ++round) {
+                SetSpriteBatching(true);
+                batched.KeepBest(MeasureFrames(frames, query, libraryFrame));
+                SetSpriteBatching(false);
+                unbatched.KeepBest(MeasureFrames(frames, query, libraryFrame));
+                SetSpriteBatching(true);
+                raw.KeepBest(MeasureFrames(frames, query, rawFrame));
+            }
+            const double frameMs = 1000.0 / 60.0;
+            // Never below a hundredth of a microsecond: a batched frame can measure as cheap as
+            // an empty one.
+            auto SpriteMicroseconds = [&](double ms) {
+                return std::max(0.01, (ms - empty.wall) * 1000.0 / count);
+            };
+            char line[320];
+            std::snprintf(line, sizeof line,
+                          "%6d: batched %8.2f (%8.2f)  unbatched %8.2f (%8.2f)  raw %8.2f (%8.2f)"
+                          "  speed-up %5.2fx (%5.2fx)  per frame %6.0f / %6.0f"
+                          "  beyond the empty frame %6.2f / %6.2f us a sprite, %5.1fx\n",
+                          count, batched.wall, batched.cpu, unbatched.wall, unbatched.cpu, raw.wall,
+                          raw.cpu, raw.wall / batched.wall, raw.cpu / batched.cpu,
+                          count * frameMs / batched.wall, count * frameMs / raw.wall,
+                          SpriteMicroseconds(batched.wall), SpriteMicroseconds(raw.wall),
+                          SpriteMicroseconds(raw.wall) / SpriteMicroseconds(batched.wall));
+            print(line);
+        }
     }
     std::fflush(stdout);
     if (report) std::fclose(report);

@@ -1,0 +1,52 @@
+// A fresh folder in the temporary folder, made the working folder for one test and removed with
+// everything in it afterwards (nested folders and paths longer than 260 characters included,
+// through the wide calls with the long-path prefix).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char previousPath[MAX_PATH] = {};
+        GetCurrentDirectoryA(MAX_PATH, previousPath);
+        previous = previousPath;
+        char base[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, base);
+        for (unsigned n = GetTickCount();; ++n) {
+            path = std::string(base) + "ardelix_files_" + std::to_string(n);
+            if (CreateDirectoryA(path.c_str(), nullptr)) break;
+        }
+        SetCurrentDirectoryA(path.c_str());
+    }
+    ~ScratchFolder() {
+        SetCurrentDirectoryA(previous.c_str());
+        RemoveTree(L"\\\\?\\" + std::wstring(path.begin(), path.end()));
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+private:
+    static void RemoveTree(const std::wstring& folder) {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name == L"." || name == L"..") continue;
+                const std::wstring full = folder + L"\\" + name;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveTree(full);
+                else
+                    DeleteFileW(full.c_str());
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryW(folder.c_str());
+    }
+
+    std::string previous;
+    std::string path;
+};
