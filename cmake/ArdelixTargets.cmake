@@ -3,6 +3,13 @@
 
 set(ARDELIX_SYSTEM_LIBS d3dx9 d3d9 dinput8 dxguid dsound winmm msacm32 strmiids vfw32 ole32 oleaut32 uuid gdi32 user32 shell32 z)
 
+# One set of warning flags for the library, the game, the tools and the tests; the test command
+# turns them into errors.
+option(ARDELIX_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+add_library(ardelix_warnings INTERFACE)
+target_compile_options(ardelix_warnings INTERFACE -Wall -Wextra
+  $<$<BOOL:${ARDELIX_WARNINGS_AS_ERRORS}>:-Werror>)
+
 # Library folders append to these lists from their sources.cmake.
 macro(ardelix_core_sources)
   foreach(_f ${ARGN})
@@ -33,7 +40,7 @@ endif()
 # ardelix_add_program(name sources...): a Windows GUI program whose GameMain the library calls.
 function(ardelix_add_program name)
   add_executable(${name} WIN32 ${ARGN})
-  target_link_libraries(${name} PRIVATE ardelix)
+  target_link_libraries(${name} PRIVATE ardelix ardelix_warnings)
   target_link_options(${name} PRIVATE "-Wl,-u,${ARDELIX_WINMAIN_SYMBOL}")
 endfunction()
 
@@ -52,9 +59,10 @@ function(ardelix_test)
     set(_run ON)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${ARDELIX_LIBRARY} ardelix_gtest_main ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE ${ARDELIX_LIBRARY} ardelix_gtest_main ardelix_warnings ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${T_NAME} PRIVATE ARDELIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  target_compile_definitions(${T_NAME} PRIVATE ARDELIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    ARDELIX_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
   if(_run)
     # Native and Windows runs of the same suite share one CTest summary, so their names differ.
     if(WIN32)
@@ -85,7 +93,7 @@ function(ardelix_benchmark)
   endif()
   find_package(benchmark REQUIRED)
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE ardelix_core benchmark::benchmark ${B_LIBS})
+  target_link_libraries(${B_NAME} PRIVATE ardelix_core benchmark::benchmark ardelix_warnings ${B_LIBS})
   target_include_directories(${B_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${B_NAME} PRIVATE ARDELIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()

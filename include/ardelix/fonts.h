@@ -11,8 +11,11 @@
 // The face name goes to Windows unchanged (an unknown name gets Windows' closest face).
 int32_t LoadFontFace(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic,
                      uint8_t underline);
-void SelectFont(int32_t font);
-void DeleteFont(int32_t font);
+// <windowsx.h> defines SelectFont and DeleteFont as macros taking other arguments. The names are
+// declared in parentheses so that no macro applies here; a program that includes <windowsx.h>
+// calls them as (SelectFont)(font) and (DeleteFont)(font).
+void(SelectFont)(int32_t font);
+void(DeleteFont)(int32_t font);
 // Draws with the top-left at (x, y), or centred on x and / or y.
 void DrawTextAt(int32_t x, int32_t y, const EngineString& text, uint8_t centreX, uint8_t centreY);
 int32_t GetFontCharWidth();   // width of "X"

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "ardelix/strings.h"
+#include "core/com_owner.h"
 #include "graphics/display_mode_list.h"
 
 struct GraphicsDeviceState {
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
+    ComOwner<IDirect3D9> direct3D;
+    ComOwner<IDirect3DDevice9> device;
     unsigned modeWidth = 0;
     unsigned modeHeight = 0;
     int modeDepth = 16;    // 16 or 32; any other request is stored as 16
@@ -27,13 +28,20 @@ struct GraphicsDeviceState {
     unsigned totalTextureMemory = 0;
     D3DVIEWPORT9 viewport = {};  // GetScreenWidth/GetScreenHeight report its size
     bool sceneOpen = false;      // BeginScene called and EndScene not yet
+    // A render image is the draw target and holds its own scene, so the frame's scene stays shut.
+    // Images set it; the scene code reads it.
+    bool imageTargetActive = false;
 };
 
 GraphicsDeviceState& GraphicsDevice();
 
+inline bool IsImageTargetActive() {
+    return GraphicsDevice().imageTargetActive;
+}
+
 // Shorthand for the device pointer, null when no display mode has been entered.
 inline IDirect3DDevice9* D3DDevice() {
-    return GraphicsDevice().device;
+    return GraphicsDevice().device.Get();
 }
 
 // The sink that sends cached states to the current device (installed when a device is created).

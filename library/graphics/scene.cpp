@@ -3,7 +3,6 @@
 #include "ardelix/graphics.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
-#include "images/images_hooks.h"
 
 void EnsureSceneBegun() {
     GraphicsDeviceState& gd = GraphicsDevice();

@@ -5,11 +5,10 @@ ardelix_core_sources(
   state_defaults.cpp
 )
 ardelix_windows_sources(
+  device_creation.cpp
   device_queries.cpp
-  device_setup.cpp
   device_state.cpp
   primitives.cpp
   scene.cpp
-  buffer_transfer.cpp
-  screenshot.cpp
+  scene_preparation.cpp
 )

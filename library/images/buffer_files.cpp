@@ -4,7 +4,8 @@
 #include "ardelix/images.h"
 #include "graphics/device_state.h"
 #include "images/image_record.h"
-#include "images/images_hooks.h"
+#include "images/buffer_surfaces.h"
+#include "images/draw_target.h"
 #include "images/render_target.h"
 
 namespace {
@@ -63,8 +64,7 @@ void LoadFileIntoBuffer(int32_t buffer, const EngineString& path) {
                                             nullptr, &texture))) {
         return;
     }
-    ReleaseAndClear(record->textures[static_cast<size_t>(record->currentFrame)]);
-    record->textures[static_cast<size_t>(record->currentFrame)] = texture;
+    record->textures[static_cast<size_t>(record->currentFrame)].Reset(texture);
 }
 
 void SaveBufferToFile(int32_t buffer, const EngineString& path) {

@@ -7,31 +7,28 @@
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "images/image_record.h"
-#include "images/images_hooks.h"
+#include "images/images_lifecycle.h"
+#include "core/com_owner.h"
 #include "core/registry.h"
 
 namespace {
 
 struct FontRecord {
-    ID3DXFont* font = nullptr;
+    ComOwner<ID3DXFont> font;
     EngineString faceName;
     int32_t height = 0;
     uint8_t bold = 0;
     uint8_t italic = 0;
     uint8_t underline = 0;  // kept with the font; D3DX fonts draw no underline
 
-    FontRecord() = default;
-    FontRecord(const FontRecord&) = delete;
-    FontRecord& operator=(const FontRecord&) = delete;
-    ~FontRecord() { ReleaseAndClear(font); }
-
     void Create() {
-        ReleaseAndClear(font);
+        font.Reset();
         if (!D3DDevice()) return;
         if (FAILED(D3DXCreateFontA(D3DDevice(), -height, 0, bold ? FW_BOLD : FW_NORMAL, 1,
                                    italic ? TRUE : FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                   ANTIALIASED_QUALITY, VARIABLE_PITCH, faceName.c_str(), &font))) {
-            font = nullptr;
+                                   ANTIALIASED_QUALITY, VARIABLE_PITCH, faceName.c_str(),
+                                   font.Receive()))) {
+            font.Reset();
         }
     }
 };
@@ -41,7 +38,7 @@ int32_t currentFont = 0;
 
 ID3DXFont* CurrentD3DXFont() {
     const FontRecord* record = fontRegistry ? fontRegistry->Lookup(currentFont) : nullptr;
-    return record ? record->font : nullptr;
+    return record ? record->font.Get() : nullptr;
 }
 
 // The size of text in the current font, from D3DX's measuring pass; 0 x 0 without a font.
@@ -70,22 +67,22 @@ int32_t AddFont(const EngineString& faceName, int32_t height, uint8_t bold, uint
 
 }  // namespace
 
-void CreateFontRegistry() {
+void StartFonts() {
     fontRegistry = std::make_unique<Registry<FontRecord>>();
     currentFont = AddFont(EngineString("Courier"), 12, 1, 0, 0);
 }
 
-void DeleteFontRegistry() {
+void StopFonts() {
     fontRegistry.reset();
     currentFont = 0;
 }
 
-void ReleaseFontsOnMinimise() {
+void ReleaseFontDeviceObjects() {
     if (fontRegistry)
-        fontRegistry->ForEach([](int32_t, FontRecord& record) { ReleaseAndClear(record.font); });
+        fontRegistry->ForEach([](int32_t, FontRecord& record) { record.font.Reset(); });
 }
 
-void RestoreFonts() {
+void RestoreFontDeviceObjects() {
     if (fontRegistry) fontRegistry->ForEach([](int32_t, FontRecord& record) { record.Create(); });
 }
 

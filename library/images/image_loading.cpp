@@ -8,6 +8,8 @@
 #include "graphics/device_state.h"
 #include "images/image_record.h"
 #include "images/pixel_formats.h"
+#include "images/buffer_surfaces.h"
+#include "images/draw_target.h"
 #include "images/render_target.h"
 
 namespace {
@@ -50,7 +52,7 @@ int32_t StoreLoadedPicture(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& inf
         return 0;
     }
     auto record = std::make_unique<ImageRecord>(1);
-    record->textures[0] = texture;
+    record->textures[0].Reset(texture);
     record->uMax = static_cast<float>(info.Width) / static_cast<float>(texWidth);
     record->vMax = static_cast<float>(info.Height) / static_cast<float>(texHeight);
     record->width = record->nativeWidth = static_cast<float>(info.Width);
@@ -79,7 +81,7 @@ int32_t CutStrip(IDirect3DTexture9* sheet, const D3DXIMAGE_INFO& info, uint32_t 
             complete = false;
             break;
         }
-        record->textures[i] = frame;
+        record->textures[i].Reset(frame);
         ClearTexture(frame);
         // The cell, cut to the sheet so that counts beyond what it holds give empty frames.
         const uint64_t left = uint64_t{fw} * (i % perRow), top = uint64_t{fh} * (i / perRow);
@@ -100,7 +102,7 @@ int32_t CutStrip(IDirect3DTexture9* sheet, const D3DXIMAGE_INFO& info, uint32_t 
     if (!complete) return 0;
 
     uint32_t texWidth, texHeight;
-    TextureLevelSize(record->textures[0], &texWidth, &texHeight);
+    TextureLevelSize(record->textures[0].Get(), &texWidth, &texHeight);
     record->uMax = static_cast<float>(fw) / static_cast<float>(texWidth);
     record->vMax = static_cast<float>(fh) / static_cast<float>(texHeight);
     record->width = record->nativeWidth = static_cast<float>(fw);
@@ -176,11 +178,11 @@ int32_t CreateImageFrames(uint32_t width, uint32_t height, uint32_t frameCount) 
     if (!Images() || !D3DDevice() || width == 0 || height == 0 || frameCount == 0) return 0;
     auto record = std::make_unique<ImageRecord>(frameCount);
     for (uint32_t i = 0; i < frameCount; ++i) {
-        record->textures[i] = CreateFrameTexture(width, height);
+        record->textures[i].Reset(CreateFrameTexture(width, height));
         if (!record->textures[i]) return 0;
     }
     uint32_t texWidth, texHeight;
-    TextureLevelSize(record->textures[0], &texWidth, &texHeight);
+    TextureLevelSize(record->textures[0].Get(), &texWidth, &texHeight);
     record->width = static_cast<float>(width);
     record->height = static_cast<float>(height);
     record->uMax = static_cast<float>(width) / static_cast<float>(texWidth);
@@ -231,12 +233,12 @@ int32_t DuplicateImage(int32_t image) {
     for (uint32_t i = 0; i < source->frameCount; ++i) {
         // Same texture size as the source, so the copied uMax and vMax still fit the picture.
         uint32_t texWidth, texHeight;
-        TextureLevelSize(source->textures[i], &texWidth, &texHeight);
+        TextureLevelSize(source->textures[i].Get(), &texWidth, &texHeight);
         if (texWidth == 0) continue;  // a frame the source never had stays empty in the copy
         IDirect3DTexture9* target = CreateFrameTexture(texWidth, texHeight);
         if (!target) return 0;
-        copy->textures[i] = target;
-        IDirect3DSurface9* from = TextureSurface(source->textures[i]);
+        copy->textures[i].Reset(target);
+        IDirect3DSurface9* from = TextureSurface(source->textures[i].Get());
         IDirect3DSurface9* to = TextureSurface(target);
         if (from && to)
             D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr,

@@ -6,23 +6,16 @@ namespace {
 std::unique_ptr<ImageRegistry> imageRegistry;
 }
 
-RenderTargetAttachment::~RenderTargetAttachment() {
-    ReleaseAndClear(surface);
-    ReleaseAndClear(backupSurface);
-    ReleaseAndClear(renderer);
-}
+ImageRecord::ImageRecord(uint32_t frames) : frameCount(frames), textures(frames) {}
 
-ImageRecord::ImageRecord(uint32_t frames) : frameCount(frames), textures(frames, nullptr) {}
-
+// The render attachment goes before the textures its surface belongs to.
 ImageRecord::~ImageRecord() {
     renderTarget.reset();
-    for (IDirect3DTexture9*& texture : textures)
-        ReleaseAndClear(texture);
 }
 
 IDirect3DTexture9* ImageRecord::SlotTexture(int64_t slot) const {
     if (slot < 0 || slot >= static_cast<int64_t>(textures.size())) return nullptr;
-    return textures[static_cast<size_t>(slot)];
+    return textures[static_cast<size_t>(slot)].Get();
 }
 
 IDirect3DTexture9* ImageRecord::DrawTexture(int32_t frame) const {

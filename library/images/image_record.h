@@ -11,19 +11,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/com_owner.h"
 #include "core/registry.h"
 
 // What makes an image a draw target: its render surface (level 0 of textures[0]), a system-memory
 // copy of the last finished picture, and the D3DX object that renders into the surface.
 struct RenderTargetAttachment {
-    IDirect3DSurface9* surface = nullptr;
-    IDirect3DSurface9* backupSurface = nullptr;
-    ID3DXRenderToSurface* renderer = nullptr;
-
-    RenderTargetAttachment() = default;
-    RenderTargetAttachment(const RenderTargetAttachment&) = delete;
-    RenderTargetAttachment& operator=(const RenderTargetAttachment&) = delete;
-    ~RenderTargetAttachment();
+    ComOwner<IDirect3DSurface9> surface;
+    ComOwner<IDirect3DSurface9> backupSurface;
+    ComOwner<ID3DXRenderToSurface> renderer;
 };
 
 struct ImageRecord {
@@ -46,7 +42,7 @@ struct ImageRecord {
     float vMax = 0.0f;
     float scaleX = 1.0f;
     float scaleY = 1.0f;
-    std::vector<IDirect3DTexture9*> textures;  // one per frame, owned
+    std::vector<ComOwner<IDirect3DTexture9>> textures;  // one per frame
     int32_t lockPitch = 0;
     void* lockBits = nullptr;
     uint32_t lockWidth = 0;  // size of the locked level, so pixel access can stay inside it
@@ -85,10 +81,3 @@ void TextureLevelSize(IDirect3DTexture9* texture, uint32_t* width, uint32_t* hei
 
 // Level 0 of a texture (to be released by the caller), or null.
 IDirect3DSurface9* TextureSurface(IDirect3DTexture9* texture);
-
-// Releases a COM pointer and clears it.
-template <typename T>
-void ReleaseAndClear(T*& pointer) {
-    if (pointer) pointer->Release();
-    pointer = nullptr;
-}

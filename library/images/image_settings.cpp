@@ -2,6 +2,8 @@
 // the registry's auto-centre flag. Sizes and handle points are floats, read back truncated.
 #include "ardelix/images.h"
 #include "images/image_record.h"
+#include "images/buffer_surfaces.h"
+#include "images/draw_target.h"
 #include "images/render_target.h"
 
 int32_t GetImageWidth(int32_t image) {

@@ -10,9 +10,10 @@
 #include "graphics/draw2d.h"
 #include "graphics/state_cache.h"
 #include "images/image_record.h"
-#include "images/images_hooks.h"
 #include "images/pixel_formats.h"
 #include "images/pixel_lock.h"
+#include "images/buffer_surfaces.h"
+#include "images/draw_target.h"
 #include "images/render_target.h"
 
 namespace {
@@ -84,7 +85,7 @@ HRESULT LockThroughScratch(int32_t buffer) {
         return D3DERR_INVALIDCALL;
     }
     auto scratch = std::make_unique<ImageRecord>(1);
-    scratch->textures[0] = texture;
+    scratch->textures[0].Reset(texture);
     uint32_t texWidth, texHeight;
     TextureLevelSize(texture, &texWidth, &texHeight);
     scratch->width = static_cast<float>(width);
@@ -117,7 +118,7 @@ void DrawScratchBack(uint32_t width, uint32_t height) {
         ScreenVertex(w, -0.5f, lockScratch->uMax, 0.0f, 0xFFFFFFFF),
     };
     SetRenderStateCached(D3DRS_ALPHABLENDENABLE, FALSE);
-    device->SetTexture(0, lockScratch->textures[0]);
+    device->SetTexture(0, lockScratch->textures[0].Get());
     DrawScreenVertices(D3DPT_TRIANGLESTRIP, 2, quad);
     device->SetTexture(0, nullptr);
     SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -189,7 +190,7 @@ void UnlockDrawBuffer(int32_t buffer) {
         return;
     }
     if (!lockScratch || lockScratchOwner != buffer) return;
-    UnlockTexture(*lockScratch, lockScratch->textures[0]);
+    UnlockTexture(*lockScratch, lockScratch->textures[0].Get());
     const uint32_t width = static_cast<uint32_t>(lockScratch->width);
     const uint32_t height = static_cast<uint32_t>(lockScratch->height);
     if (IsScreenBuffer(buffer)) {

@@ -5,12 +5,17 @@ ardelix_core_sources(
 )
 ardelix_windows_sources(
   buffer_files.cpp
+  buffer_surfaces.cpp
+  buffer_transfer.cpp
+  draw_target.cpp
   fonts.cpp
   image_collisions.cpp
   image_drawing.cpp
   image_loading.cpp
   image_record.cpp
   image_settings.cpp
+  images_lifecycle.cpp
   pixel_access.cpp
-  render_target.cpp
+  render_images.cpp
+  screenshot.cpp
 )

@@ -7,7 +7,7 @@
 
 #include "ardelix/input.h"
 #include "graphics/device_state.h"
-#include "input/input_hooks.h"
+#include "input/input_lifecycle.h"
 #include "input/mouse_state.h"
 
 static_assert(sizeof(DIMOUSESTATE2) == sizeof(MouseReading), "mouse reading layout");
@@ -111,8 +111,8 @@ BOOL CALLBACK RecordControllerInstance(LPCDIDEVICEINSTANCEA instance, LPVOID con
     return table.count < kMaxControllers ? DIENUM_CONTINUE : DIENUM_STOP;
 }
 
-void StartInputDevices(HWND window, HINSTANCE instance) {
-    StopInputDevices();  // a second display mode must not leak the first one's devices
+void StartInput(HWND window, HINSTANCE instance) {
+    StopInput();  // a second display mode must not leak the first one's devices
     const D3DVIEWPORT9& viewport = GraphicsDevice().viewport;
     MoveMousePointer(static_cast<int32_t>(viewport.Width >> 1),
                      static_cast<int32_t>(viewport.Height >> 1));
@@ -125,7 +125,7 @@ void StartInputDevices(HWND window, HINSTANCE instance) {
     OpenControllers(window);
 }
 
-void PollInputDevices() {
+void UpdateInput() {
     MouseTracker& mouse = Mouse();
     mouse.buttonBits = 0;
     if (inputDevices.mouse) {
@@ -151,7 +151,7 @@ void PollControllers() {
     }
 }
 
-void StopInputDevices() {
+void StopInput() {
     ReleaseDevice(inputDevices.mouse);
     for (IDirectInputDevice8A*& device : inputDevices.controllers)
         ReleaseDevice(device);

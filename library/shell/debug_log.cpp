@@ -20,7 +20,7 @@ void WriteDebugLog(const EngineString& message) {
     std::fflush(debugLog);
 }
 
-void CloseDebugLog() {
+void StopDebugLog() {
     if (debugLog == nullptr) return;
     std::fclose(debugLog);
     debugLog = nullptr;

@@ -66,8 +66,7 @@ int PumpFrame() {
         shell.restorePending = true;
     }
     if (shell.restorePending) return RestoreLostDevice();
-    PollInputDevices();
-    // The sound system's per-frame service runs here once sound exists.
+    UpdateSubsystems();
     EnsureSceneBegun();
     return 1;
 }

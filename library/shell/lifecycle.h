@@ -1,31 +1,33 @@
-// The one ordered list of what every subsystem does at device start, at shutdown, when the window
-// is minimised and when the device is restored. Each subsystem exposes its steps as plain functions
-// (declared below, defined in their own modules); lifecycle.cpp calls them in the order the system
-// needs, so adding a subsystem is one line in the right place of that file.
+// The shell's upper half: the one place that knows every subsystem. It orders what they do when a
+// process starts and ends, when a display mode is entered and left (ShutdownDevices), when the
+// device is lost and restored, and on every frame; WinMain, the fatal-error path, the frame pump
+// and the display-mode entry call only these.
 #pragma once
 
-#include <windows.h>
+#include "ardelix/strings.h"
 
-#include "images/images_hooks.h"  // registries, draw target, render images and fonts
-#include "input/input_hooks.h"    // key tables, DirectInput mouse and controllers
+// Process start (WinMain, before the program): the window's events are connected to their owners
+// and the process-lifetime steps run.
+void StartProcess();
+// Process end (WinMain after the program, or the fatal-error path): every subsystem is stopped,
+// the display mode's and the process's, and the window is destroyed.
+void StopProcess();
 
-// --- Steps this file orders -------------------------------------------------------------------
+// The window's key, pointer, minimise and fatal-error events go to their owners. Entering a
+// display mode does this too, so programs driven by their own main (tests) get the same wiring.
+void ConnectWindowEvents();
 
-// Device set-up after the Direct3D device exists: registries, default font, draw target, input,
-// frame timer. Called by CreateGraphicsDevice.
-void StartDeviceSubsystems(HWND window, HINSTANCE instance);
-// ShutdownDevices (declared in ardelix/graphics.h) is defined in lifecycle.cpp as well.
-// Window minimised: release what a lost device would destroy.
-void ReleaseDeviceObjectsOnMinimise();
-// Device usable again (after Reset when one was needed): re-create released objects and re-send
-// every cached state. False when a render image could not be re-created.
+// A display mode's device exists: registries, the first draw target, input and the frame timer.
+void StartDisplayModeSubsystems();
+
+// The device is lost (window minimised): device objects are let go.
+void ReleaseDeviceObjects();
+// The device is usable again (after a Reset when one was needed): device objects are re-made and
+// every cached state re-sent. False when something could not be re-made.
 bool RestoreDeviceObjects();
 
-// --- Steps provided by the subsystems ----------------------------------------------------------
+// Once per pumped frame, after the messages: input is read and the per-frame services run.
+void UpdateSubsystems();
 
-// Graphics (library/graphics): the device's own pieces of the teardown.
-void FreeDisplayModeList();
-void ReleaseGraphicsDevice();
-
-// Debug log (library/shell/debug_log.cpp).
-void CloseDebugLog();
+// The message InitDisplay2D fails with for a mode the device could not enter.
+EngineString DisplayModeFailureText(int width, int height, int depth);

@@ -1,10 +1,15 @@
+# The window and its messages, the fatal-error box, the debug log and special folders.
 ardelix_windows_sources(
-  frame_pump.cpp
-  lifecycle.cpp
+  debug_log.cpp
   runtime_error.cpp
   shell_state.cpp
+  special_folders.cpp
   window.cpp
+)
+# The lifecycle table with what calls it: the display-mode entry, the frame pump and WinMain.
+ardelix_windows_sources(
+  display_mode_entry.cpp
+  frame_pump.cpp
+  lifecycle.cpp
   winmain.cpp
 )
-# Debug log and special folders.
-ardelix_windows_sources(debug_log.cpp special_folders.cpp)

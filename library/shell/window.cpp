@@ -1,15 +1,17 @@
 // The main window: (re)creation for every display mode, its procedure (keys, mouse position,
 // activation and minimise, close, paint, cursor), the frames-per-second timer, title, icon and
-// cursor setters.
+// cursor setters. Events the layers above own are handed on through WindowEvents().
 #include "shell/window.h"
 
 #include <cstring>
 
 #include "ardelix/shell.h"
-#include "shell/lifecycle.h"
 #include "shell/shell_state.h"
+#include "shell/window_events.h"
 
 namespace {
+
+WindowEventHandlers eventHandlers;
 
 constexpr DWORD kStyleResizable =
     WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;                 // 0x00CB0000
@@ -21,13 +23,21 @@ void OnActivate(WPARAM wParam) {
     if (state == WA_ACTIVE || state == WA_CLICKACTIVE) {
         Shell().activeFlag = true;
     } else if (state == WA_INACTIVE && HIWORD(wParam) != 0) {
-        ReleaseDeviceObjectsOnMinimise();
+        if (eventHandlers.minimised) eventHandlers.minimised();
         Shell().activeFlag = false;
         Shell().restorePending = true;
     }
 }
 
 }  // namespace
+
+void SetWindowEventHandlers(const WindowEventHandlers& handlers) {
+    eventHandlers = handlers;
+}
+
+const WindowEventHandlers& WindowEvents() {
+    return eventHandlers;
+}
 
 WindowPlacement ComputeWindowPlacement(int width, int height, int mode, unsigned char resizable) {
     WindowPlacement p;
@@ -95,6 +105,17 @@ void CreateDXWindow(int width, int height, int mode, unsigned char resizable) {
     SetTimer(window, 0, 1000, FpsTimerProc);
 }
 
+void DestroyDXWindow() {
+    ShellState& shell = Shell();
+    if (shell.window) {
+        KillTimer(shell.window, 0);
+        DestroyWindow(shell.window);
+    }
+    shell.window = nullptr;
+    DestroyCursor(shell.cursor);
+    UnregisterClassA(kWindowClassName, ShellInstance());
+}
+
 LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ACTIVATE:
@@ -110,13 +131,17 @@ LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             SetCursor(Shell().cursor);
             return 1;
         case WM_KEYDOWN:
-            OnKeyDownMessage(wParam);
+            if (eventHandlers.keyDown) eventHandlers.keyDown(static_cast<uint32_t>(wParam));
             return 0;
         case WM_KEYUP:
-            OnKeyUpMessage(wParam);
+            if (eventHandlers.keyUp) eventHandlers.keyUp(static_cast<uint32_t>(wParam));
             return 0;
         case WM_MOUSEMOVE:
-            OnMouseMoveMessage(lParam);
+            // Client coordinates as two unsigned 16-bit halves.
+            if (eventHandlers.mouseMove) {
+                eventHandlers.mouseMove(static_cast<int32_t>(lParam & 0xFFFF),
+                                        static_cast<int32_t>((lParam >> 16) & 0xFFFF));
+            }
             return 0;
         default:
             return DefWindowProcA(window, message, wParam, lParam);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ardelix/packs.h"
-#include "packs/lz_reference.h"
+#include "support/lz_reference.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ardelix/graphics.h"
-#include "graphics/back_buffer_pixels.h"
+#include "support/back_buffer_pixels.h"
 #include "graphics/ellipse_trace.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "graphics/state_cache.h"
 #include "graphics/state_defaults.h"
-#include "graphics/state_sink_recorder.h"
+#include "support/state_sink_recorder.h"
 
 namespace {
 
@@ -99,7 +99,9 @@ TEST(StateCacheReapply, RenderStatesAllSentAscendingWithCachedValues) {
     for (size_t n = 0; n < rec.calls.size(); ++n) {
         EXPECT_EQ(rec.calls[n].kind, 'r');
         EXPECT_EQ(rec.calls[n].value, CachedRenderState(rec.calls[n].state));
-        if (n > 0) EXPECT_LT(rec.calls[n - 1].state, rec.calls[n].state);
+        if (n > 0) {
+            EXPECT_LT(rec.calls[n - 1].state, rec.calls[n].state);
+        }
     }
     EXPECT_NE(std::find(rec.calls.begin(), rec.calls.end(),
                         RecordedStateCall{'r', 0, kAmbient, 0x12345678}),
@@ -115,7 +117,9 @@ TEST(StateCacheReapply, StageStatesSentForStageZeroThenOne) {
         EXPECT_EQ(c.kind, 't');
         EXPECT_EQ(c.unit, n < 18 ? 0u : 1u);
         EXPECT_EQ(c.value, CachedStageState(c.unit, c.state));
-        if (n % 18 != 0) EXPECT_LT(rec.calls[n - 1].state, c.state);
+        if (n % 18 != 0) {
+            EXPECT_LT(rec.calls[n - 1].state, c.state);
+        }
     }
     EXPECT_EQ(rec.calls.front().state, kColorOp);
     EXPECT_EQ(rec.calls[17].state, 32u);  // CONSTANT is the last

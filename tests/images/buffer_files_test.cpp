@@ -1,8 +1,8 @@
 // Buffer files and screenshots on a real device: the saved format follows the upper-cased path,
 // pictures load into image frames, render images and the screen, and numbered screenshots take the
 // first free number (files and folders both take a number) at screen size or scaled.
-#include "images/image_device_fixture.h"
-#include "images/temp_folder.h"
+#include "support/image_device_fixture.h"
+#include "support/temp_folder.h"
 
 #include <cstdio>
 #include <string>
@@ -63,7 +63,9 @@ TEST_F(BufferFiles, FormatFollowsTheUpperCasedPath) {
             const std::string path = std::to_string(buffer & 0xFF) + "_" + c.path;
             SaveBufferToFile(buffer, path.c_str());
             EXPECT_EQ(KindOf(path.c_str()), c.kind) << path;
-            if (c.kind == Kind::None) EXPECT_FALSE(Exists(path.c_str())) << path;
+            if (c.kind == Kind::None) {
+                EXPECT_FALSE(Exists(path.c_str())) << path;
+            }
         }
     }
     EXPECT_EQ(InfoOf("255_b.png").Width, 800u);

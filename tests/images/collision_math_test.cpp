@@ -152,7 +152,9 @@ TEST(PixelOverlap, UnusableScalesGiveNoCollision) {
     for (float s : scales) {
         PlacedFrame odd{0, 0, 8, 8, s, s};
         const PixelOverlapPlan plan = PlanPixelOverlap(odd, 8, 8, At(0, 0, 8), 8, 8);
-        if (s <= 0.0f) EXPECT_FALSE(plan.worthScanning) << s;
+        if (s <= 0.0f) {
+            EXPECT_FALSE(plan.worthScanning) << s;
+        }
         // A tiny positive scale maps every draw pixel beyond the texture: nothing to sample.
         EXPECT_LE(plan.texelsA.right, 8) << s;
         EXPECT_EQ(Scan(odd, solid, At(0, 0, 8), solid), s > 0.0f && plan.worthScanning) << s;

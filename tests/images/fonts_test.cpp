@@ -1,8 +1,8 @@
 // Fonts on a real device: the default font, a face name that is no installed font file, centring
 // arithmetic checked against the drawn pixels, the line height that ignores the text, slot reuse,
 // the drawing colour, and handles that name no font.
-#include "images/image_device_fixture.h"
-#include "images/temp_folder.h"
+#include "support/image_device_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 

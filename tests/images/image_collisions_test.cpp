@@ -1,7 +1,7 @@
 // Collision tests on placed images with real textures: boxes with handle points, and the
 // pixel-exact test with opaque squares, transparent holes, resized images, one image against
 // itself and a 16-bit texture format.
-#include "images/image_device_fixture.h"
+#include "support/image_device_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Image drawing on a real device, checked pixel by pixel in the back buffer: placement by the
 // handle point, blending by texel alpha and tint, opaque variants, regions, tiling over the whole
 // screen and wrapped drawing; and the filter mode never left trilinear.
-#include "images/image_device_fixture.h"
+#include "support/image_device_fixture.h"
 
 #include "graphics/state_cache.h"
 

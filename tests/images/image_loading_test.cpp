@@ -1,7 +1,7 @@
 // Making images on a real device: strips cut cell by cell, texture extents, handle points, size
 // and scale arithmetic, tint and alpha, slot reuse, failed loads and handles or frames that name
 // nothing (which must neither crash nor touch another image).
-#include "images/image_device_fixture.h"
+#include "support/image_device_fixture.h"
 
 #include <windows.h>
 

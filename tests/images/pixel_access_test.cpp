@@ -2,7 +2,7 @@
 // formats, back-buffer reads that are always opaque, a locked and edited back buffer drawn back,
 // accesses outside the locked area, whole-frame block copies that respect the row pitch and read
 // nothing beyond their block, and transfers between buffers.
-#include "images/image_device_fixture.h"
+#include "support/image_device_fixture.h"
 
 namespace {
 

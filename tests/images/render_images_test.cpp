@@ -2,7 +2,7 @@
 // backup that keeps the picture, switching between render images, copies, deletion of the active
 // target, and a full minimise / device reset / restore cycle after which pictures and fonts are
 // back.
-#include "images/image_device_fixture.h"
+#include "support/image_device_fixture.h"
 
 #include "shell/lifecycle.h"
 
@@ -115,7 +115,7 @@ TEST_F(RenderImages, PictureAndFontsSurviveAMinimiseAndDeviceReset) {
     Fill(0, 0, 40, 20, 0xFF203040);
     Fill(5, 5, 3, 3, 0xFFFF8000);
     // Still drawing into it when the window goes away: the last strokes must not be lost.
-    ReleaseDeviceObjectsOnMinimise();
+    ReleaseDeviceObjects();
     EXPECT_FALSE(IsImageTargetActive());
     EXPECT_EQ(LookupImage(canvas)->textures[0], nullptr);
     EXPECT_EQ(MeasureTextWidth("Quintorella"), 0u) << "fonts are released";

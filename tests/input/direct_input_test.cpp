@@ -9,7 +9,7 @@
 #include "graphics/device_state.h"
 #include "input/controller_state.h"
 #include "input/direct_input.h"
-#include "input/input_hooks.h"
+#include "input/input_lifecycle.h"
 #include "input/mouse_state.h"
 #include "shell/shell_state.h"
 #include "scripted_device.h"
@@ -63,12 +63,12 @@ TEST_F(DirectInputTest, MouseReadGivesDeltasButtonsAndAddsTheWheel) {
     InputDevices().mouse = &mouse;
     mouse.QueueRead(DI_OK, MouseState(3, -4, 120, {0, 2}));
     mouse.QueueRead(DI_OK, MouseState(0, 0, 240, {}));
-    PollInputDevices();
+    UpdateInput();
     EXPECT_EQ(GetMouseDeltaX(), 3);
     EXPECT_EQ(GetMouseDeltaY(), -4);
     EXPECT_EQ(GetMouseDeltaWheel(), 120);
     EXPECT_EQ(GetMouseButtons(), MouseLeft | MouseMiddle);
-    PollInputDevices();
+    UpdateInput();
     EXPECT_EQ(GetMouseButtons(), 0);
     EXPECT_EQ(GetMouseWheelTotal(), 360);
     EXPECT_EQ(mouse.acquireCalls, 0) << "no re-acquire after a good read";
@@ -80,7 +80,7 @@ TEST_F(DirectInputTest, LostMouseIsReacquiredWhileInputIsLostThenReadAgain) {
     mouse.QueueRead(DIERR_INPUTLOST, DIMOUSESTATE2{});
     mouse.QueueRead(DI_OK, MouseState(1, 1, 120, {1}));
     mouse.acquireResults = {DIERR_INPUTLOST, DIERR_INPUTLOST, DI_OK, DIERR_INPUTLOST};
-    PollInputDevices();
+    UpdateInput();
     EXPECT_EQ(mouse.acquireCalls, 3) << "stops at the first result other than input lost";
     EXPECT_EQ(mouse.readCalls, 2);
     EXPECT_EQ(GetMouseButtons(), MouseRight);
@@ -91,13 +91,13 @@ TEST_F(DirectInputTest, FailedMouseReadCountsAsNoMovementAndNoButtons) {
     ScriptedDevice mouse;
     InputDevices().mouse = &mouse;
     mouse.QueueRead(DI_OK, MouseState(5, 5, 120, {0}));
-    PollInputDevices();
+    UpdateInput();
     ASSERT_EQ(GetMouseWheelTotal(), 120);
     // Pointer left the window: both reads fail. The last reading must not be applied again.
     mouse.QueueRead(DIERR_NOTACQUIRED, DIMOUSESTATE2{});
     mouse.QueueRead(DIERR_NOTACQUIRED, DIMOUSESTATE2{});
     mouse.acquireResults = {DIERR_OTHERAPPHASPRIO};
-    PollInputDevices();
+    UpdateInput();
     EXPECT_EQ(GetMouseWheelTotal(), 120);
     EXPECT_EQ(GetMouseButtons(), 0);
     EXPECT_EQ(GetMouseDeltaX(), 0);
@@ -108,7 +108,7 @@ TEST_F(DirectInputTest, AcquireThatNeverRecoversDoesNotHangTheFrame) {
     ScriptedDevice mouse;
     InputDevices().mouse = &mouse;
     mouse.acquireResults = std::deque<HRESULT>(1000, DIERR_INPUTLOST);
-    PollInputDevices();  // returns: the test would time out otherwise
+    UpdateInput();  // returns: the test would time out otherwise
     EXPECT_LT(mouse.acquireCalls, 1000);
     EXPECT_EQ(GetMouseButtons(), 0);
 }
@@ -116,7 +116,7 @@ TEST_F(DirectInputTest, AcquireThatNeverRecoversDoesNotHangTheFrame) {
 TEST_F(DirectInputTest, WithoutAMouseDeviceTheButtonsAreClearedAndNothingIsRead) {
     Mouse().buttonBits = MouseLeft;
     Mouse().wheelTotal = 7;
-    PollInputDevices();
+    UpdateInput();
     EXPECT_EQ(GetMouseButtons(), 0);
     EXPECT_EQ(GetMouseWheelTotal(), 7);
 }
@@ -125,7 +125,7 @@ TEST_F(DirectInputTest, ControllersArePolledAndReadIntoTheirOwnSlots) {
     ScriptedDevice pad;
     InstallControllers({nullptr, &pad});
     pad.QueueRead(DI_OK, JoyState(65535, {3, 5}));
-    PollInputDevices();
+    UpdateInput();
     EXPECT_EQ(pad.pollCalls, 1);
     EXPECT_EQ(GetControllerButton(1), 3);
     EXPECT_EQ(GetControllerAxisX(1), 1.0f);
@@ -172,7 +172,7 @@ TEST_F(DirectInputTest, StopReleasesEveryDeviceAndForgetsTheControllers) {
     InputDevices().mouse = &mouse;
     InstallControllers({&pad, nullptr});
     Controllers().releaseLatch = true;
-    StopInputDevices();
+    StopInput();
     EXPECT_EQ(mouse.unacquireCalls, 1);
     EXPECT_EQ(mouse.releaseCalls, 1);
     EXPECT_EQ(pad.unacquireCalls, 1);
@@ -182,7 +182,7 @@ TEST_F(DirectInputTest, StopReleasesEveryDeviceAndForgetsTheControllers) {
     EXPECT_EQ(Controllers().count, 0);
     EXPECT_EQ(GetControllerKind(0), ControllerNone);
     EXPECT_TRUE(Controllers().releaseLatch) << "the click latch is the program's, not the devices'";
-    StopInputDevices();  // nothing left: no second release
+    StopInput();  // nothing left: no second release
     EXPECT_EQ(mouse.releaseCalls, 1);
 }
 
@@ -201,16 +201,16 @@ TEST_F(DirectInputTest, RealDirectInputOpensTheMouseAndClosesItAgain) {
     ASSERT_NE(window, nullptr);
     GraphicsDevice().viewport.Width = 160;
     GraphicsDevice().viewport.Height = 576;
-    StartInputDevices(window, instance);
+    StartInput(window, instance);
     EXPECT_NE(InputDevices().directInput, nullptr);
     EXPECT_NE(InputDevices().mouse, nullptr);
     EXPECT_EQ(Controllers().count, 0);
     EXPECT_EQ(GetMouseX(), 80) << "pointer centred in the viewport";
     EXPECT_EQ(GetMouseY(), 288);
-    PollInputDevices();                   // a real read, whatever it returns, must go through
-    StartInputDevices(window, instance);  // a second mode change replaces the devices
+    UpdateInput();                 // a real read, whatever it returns, must go through
+    StartInput(window, instance);  // a second mode change replaces the devices
     EXPECT_NE(InputDevices().mouse, nullptr);
-    StopInputDevices();
+    StopInput();
     EXPECT_EQ(InputDevices().mouse, nullptr);
     EXPECT_EQ(InputDevices().directInput, nullptr);
     DestroyWindow(window);

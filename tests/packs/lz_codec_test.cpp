@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ardelix/packs.h"
-#include "packs/lz_reference.h"
+#include "support/lz_reference.h"
 
 namespace {
 
@@ -148,7 +148,8 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
     for (int i = 0; i < 40000; ++i)
         period.push_back(uint8_t((i * 7) % 19));
     inputs.push_back({"short period", period});
-    inputs.push_back({"this test's source", ReadFile(__FILE__)});
+    inputs.push_back({"this test's source",
+                      ReadFile(std::string(ARDELIX_TESTS_DIR) + "/packs/lz_codec_test.cpp")});
     ASSERT_FALSE(inputs.back().second.empty());
 
     for (const auto& [what, in] : inputs) {
@@ -159,7 +160,9 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
         Bytes back;
         ASSERT_TRUE(Decompress(block, in.size(), &back));
         EXPECT_EQ(back, in);
-        if (block[0] != 1) EXPECT_EQ(lzreference::Decompress(block), in);
+        if (block[0] != 1) {
+            EXPECT_EQ(lzreference::Decompress(block), in);
+        }
     }
 }
 

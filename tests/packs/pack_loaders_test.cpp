@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ardelix/packs.h"
-#include "images/image_device_fixture.h"
+#include "support/image_device_fixture.h"
 #include "pack_test_files.h"
 #include "packs/pack_mount.h"
 

@@ -89,8 +89,9 @@ TEST(PackReader, BothVersionsReadBackWhatWasWritten) {
             PackEntryInfo info;
             ASSERT_TRUE(ReadPackEntryInfo(pack.get(), index, &info));
             EXPECT_EQ(info.path, file.path);
-            if (file.path == "GFX\\panel.tga" && c.expectedMethod >= 0)
+            if (file.path == "GFX\\panel.tga" && c.expectedMethod >= 0) {
                 EXPECT_EQ(info.method, c.expectedMethod);
+            }
         }
         std::remove(path.c_str());
     }
@@ -137,7 +138,9 @@ TEST(PackReader, FolderLookupIn210) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FindPackEntry(pack.get(), c.name), c.index);
-        if (c.index >= 0) EXPECT_NE(GetPackEntryData(pack.get(), c.index), nullptr);
+        if (c.index >= 0) {
+            EXPECT_NE(GetPackEntryData(pack.get(), c.index), nullptr);
+        }
     }
     std::remove("folders.qdf");
 }

@@ -12,7 +12,7 @@
 #include "ardelix/shell.h"
 #include "graphics/device_state.h"
 #include "graphics/state_cache.h"
-#include "graphics/state_sink_recorder.h"
+#include "support/state_sink_recorder.h"
 #include "shell/shell_state.h"
 
 namespace {

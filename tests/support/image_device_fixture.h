@@ -10,11 +10,12 @@
 #include "ardelix/fonts.h"
 #include "ardelix/graphics.h"
 #include "ardelix/images.h"
-#include "graphics/back_buffer_pixels.h"
+#include "support/back_buffer_pixels.h"
 #include "images/image_record.h"
-#include "images/images_hooks.h"
+#include "images/buffer_surfaces.h"
+#include "images/draw_target.h"
 #include "images/render_target.h"
-#include "images/test_pictures.h"
+#include "support/test_pictures.h"
 
 class ImageDevice : public ::testing::Test {
 protected:

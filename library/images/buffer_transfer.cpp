@@ -7,6 +7,8 @@
 #include "ardelix/images.h"
 #include "graphics/device_state.h"
 #include "images/image_record.h"
+#include "images/buffer_surfaces.h"
+#include "images/draw_target.h"
 #include "images/render_target.h"
 
 namespace {
@@ -34,7 +36,7 @@ void CopyIntoImage(ImageRecord& target, int32_t targetHandle, int32_t tx, int32_
     if (target.renderTarget) {
         RenderTargetAttachment& rt = *target.renderTarget;
         PullSurfaceToBackup(rt);
-        CopyRect(rt.backupSurface, tx, ty, from, sx, sy, width, height);
+        CopyRect(rt.backupSurface.Get(), tx, ty, from, sx, sy, width, height);
         PushBackupToSurface(rt);
     } else {
         IDirect3DSurface9* to = AcquireBufferSurface(targetHandle);

@@ -26,11 +26,11 @@ std::string ReadFile(const char* path, const char* mode) {
 class DebugLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        CloseDebugLog();
+        StopDebugLog();
         std::remove("debug.log");
     }
     void TearDown() override {
-        CloseDebugLog();
+        StopDebugLog();
         std::remove("debug.log");
     }
 };
@@ -53,8 +53,8 @@ TEST_F(DebugLog, MessagesAreNotFormats) {
 
 TEST_F(DebugLog, ClosingStartsAFreshFileOnTheNextWrite) {
     WriteDebugLog("before the mode change");
-    CloseDebugLog();
-    CloseDebugLog();  // closing twice is harmless
+    StopDebugLog();
+    StopDebugLog();  // closing twice is harmless
     EXPECT_EQ(ReadFile("debug.log", "r"), "before the mode change\n");
     WriteDebugLog("after");
     EXPECT_EQ(ReadFile("debug.log", "r"), "after\n");

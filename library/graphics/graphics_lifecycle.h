@@ -1,0 +1,20 @@
+// What the graphics subsystem gives the lifecycle table and the display-mode entry: creating the
+// device for a mode, preparing the 2D or 3D states, and the device's own part of the teardown.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// COM, Direct3D 9, the formats, the display-mode list and the device, which receives every cached
+// state at once. 0 on success, E_FAIL when Direct3D or the device cannot be created.
+HRESULT CreateGraphicsDevice(HWND window, uint32_t width, uint32_t height, int32_t depth,
+                             bool windowed);
+
+// Transforms and cached states for 2D drawing / for a 3D scene, then one cleared frame shown.
+void PrepareScene2D();
+void PrepareScene3D();
+
+// Shutdown: the display-mode list is freed / the device, Direct3D and then COM are released.
+void StopDisplayModeList();
+void StopGraphicsDevice();

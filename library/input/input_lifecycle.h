@@ -1,0 +1,27 @@
+// What the lifecycle table calls to feed and run the input subsystem. The key tables, the message
+// mouse position, DirectInput, the mouse device and the game controllers are owned here; the
+// window only hands its messages on.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Process start: zeroes the held-key table and the key-down ring with both of its indices.
+void StartKeyboard();
+
+// Window messages: WM_KEYDOWN (auto-repeats included), WM_KEYUP and WM_MOUSEMOVE's client position.
+void OnKeyDownMessage(uint32_t virtualKey);
+void OnKeyUpMessage(uint32_t virtualKey);
+void OnMouseMoveMessage(int32_t x, int32_t y);
+
+// Display mode entered, once the device and viewport exist: centres the pointer in the viewport,
+// opens DirectInput with the mouse, enumerates and opens the attached game controllers.
+void StartInput(HWND window, HINSTANCE instance);
+
+// Once per normal frame: reads the mouse (re-acquiring a lost device), adds the wheel delta to the
+// total, rebuilds the button bits, then polls every opened controller.
+void UpdateInput();
+
+// Shutdown: unacquires and releases the mouse and controllers, then DirectInput itself.
+void StopInput();
