@@ -113,7 +113,8 @@ struct TagLayout {
         return TagOf(kStartString, &bucket) | kPositionMask;
     }
 
-    // Bit w set when way w of the bucket has the tag, i.e. no tag bit differs.
+    // Bit w set when way w of the bucket has the tag, i.e. no tag bit differs (bits below the
+    // tag, such as a bucket kept there, do not count).
     static uint32_t MatchingWays(const uint32_t* ways, uint32_t tag) {
         if (kTagBits == 0) return 0xFFu;
 #if defined(__SSE2__)
@@ -193,12 +194,13 @@ struct Encoder {
     // One item at p, which has at least 18 bytes after it; returns the bytes consumed.
     uint32_t Item(uint32_t p) {
         const uint8_t* here = source + p;
+        // Tag and bucket travel as one word, as waiting literals keep them (one register less).
         uint32_t bucket;
-        const uint32_t tag = Layout::TagOf(here, &bucket);
-        const uint32_t* ways = entries + bucket * kWays;
+        const uint32_t tagBucket = Layout::TagOf(here, &bucket) | bucket;
+        const uint32_t* ways = entries + (tagBucket & kBucketBits) * kWays;
 
         // Ways whose tag matches; the others cannot reach the 3 bytes of a copy.
-        uint32_t candidates = Layout::MatchingWays(ways, tag);
+        uint32_t candidates = Layout::MatchingWays(ways, tagBucket);
 
         // The first way with the greatest length wins (ties keep the earlier way); nothing can
         // beat 18, so the search stops there. Ways below 3 bytes are never chosen. Length and way
@@ -221,11 +223,11 @@ struct Encoder {
             bits = (bits & 0xFFFEFFFFu) >> 1;
             if (pending2 != kNone) InsertPending(pending2, p - 2);
             pending2 = pending1;
-            pending1 = tag | bucket;
+            pending1 = tagBucket;
             return 1;
         }
 
-        const uint32_t slot = bucket * kWays + way;
+        const uint32_t slot = (tagBucket & kBucketBits) * kWays + way;
         out[0] = uint8_t(((slot & 0xF00u) >> 4) | (best - kMinCopy));
         out[1] = uint8_t(slot & 0xFFu);
         out += 2;
@@ -238,7 +240,7 @@ struct Encoder {
             InsertPending(pending1, p - 1);
             pending1 = kNone;
         }
-        Insert(bucket, tag | p);
+        InsertPending(tagBucket, p);
         return best;
     }
 };
@@ -262,8 +264,11 @@ void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* des
             return;
         }
         if (ARDELIX_LIKELY(n - p >= groupLimit)) {
-            for (uint32_t item = 0; item < kGroupItems; ++item)
+            // A whole group: the accumulator's upper half empties after its 16th item, which
+            // saves a counter the item loop has no register for.
+            do {
                 p += e.Item(p);
+            } while ((e.bits & 0xFFFF0000u) != 0);
         } else if (p == n) {
             break;
         } else if (n - p >= kMaxCopy) {
