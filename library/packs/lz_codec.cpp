@@ -437,7 +437,7 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
             control = 0x10000u | in[0] | (uint32_t(in[1]) << 8);
             in += 2;
             if (in == end) return false;  // a control word with no item after it
-            if (ARDELIX_LIKELY(end - in >= kGroupInput &&
+            if (ARDELIX_LIKELY(size_t(end - in) >= kGroupInput &&
                                destinationCapacity - d.produced >= kGroupOutput)) {
                 in = d.FastGroup(in, control);
                 control = 1;
