@@ -114,22 +114,21 @@ def thread_seconds(pid):
     return totals
 
 
-def plate_luminance(window, origin):
+def plate_luminance(screen, origin):
     """The help plate darkens the board's top-right corner, which holds no help text."""
-    screen = Screen.capture(window)
     return luminance(screen.mean(origin[0] + 132, origin[1] + 4, origin[0] + 158, origin[1] + 92))
 
 
-def show_help(window, origin, plain, shown=True):
-    """Presses F1 until the help plate is shown (or hidden): other programs on the shared display
-    may take the keyboard focus, or the pointer it follows, just when the key is pressed."""
+def show_help(window, origin, plain):
+    """Presses F1 until the help plate is shown: other programs on the shared display may take
+    the keyboard focus, or the pointer it follows, just when the key is pressed."""
     for _ in range(8):
-        if (plate_luminance(window, origin) < 0.75 * plain) == shown:
+        if plate_luminance(Screen.capture(window), origin) < 0.75 * plain:
             return
         move_pointer(window, origin[0] + 150, origin[1] + 566)
         press_key(window, "F1")
         time.sleep(0.5)
-    raise RuntimeError("F1 did not toggle the help plate")
+    raise RuntimeError("F1 did not show the help plate")
 
 
 def load_average():
@@ -171,13 +170,17 @@ def fps_references(args):
         pid = find_process(tool.pid, b"fps-digits.exe")
         window = find_window_of(pid, "fps-digits")
         left, top = client_origin_of(window, 640, 256)
-        for _ in range(30):  # until the first frame is drawn
+        # Two equal captures with text in them: the first frames, or another program's window
+        # passing over this one on the shared display, must not become the references.
+        previous = None
+        for _ in range(30):
             time.sleep(1)
             screen = Screen.capture(window)
-            if screen.mean(left, top, left + 640, top + 256)[0] > 2:
+            if screen.mean(left, top, left + 640, top + 256)[0] > 2 and previous == screen.data:
                 break
+            previous = screen.data
         else:
-            raise RuntimeError("fps-digits drew nothing")
+            raise RuntimeError("fps-digits showed no steady picture")
         screen.save_ppm(os.path.join(folder, "lines.ppm"))
     finally:
         stop(tool)
@@ -187,10 +190,13 @@ def fps_references(args):
             for n in range(150)}
 
 
-def read_fps(window, origin, references, work):
-    """The count on the help plate's fps line: the reference line it correlates with best."""
+def read_fps(window, origin, references, plain, work):
+    """The count on the help plate's fps line (the reference line it correlates with best), or
+    None when the capture does not show the plate (another program's key press may hide it)."""
     screen = Screen.capture(window)
     screen.save_ppm(os.path.join(work, "help-plate.ppm"))  # to check a doubtful reading by eye
+    if plate_luminance(screen, origin) >= 0.75 * plain:
+        return None
     x0, y0, x1, y1 = FPS_LINE
     shown = luminance_block(screen, origin[0] + x0, origin[1] + y0, x1 - x0, y1 - y0)
     scores = {n: sum(a * b for a, b in zip(shown, ref)) for n, ref in references.items()}
@@ -201,7 +207,10 @@ def read_fps(window, origin, references, work):
 def measure_game(args, references, label, environment):
     """One run of the game: its CPU share while untouched, then the fps count it shows."""
     print(f"{label}:")
-    game = subprocess.Popen([args.wine_run, "--timeout", str(int(args.seconds * 2 + 120)), "Quintorella.exe"],
+    # High priority, so that other programs on a busy machine do not decide the game's frame rate:
+    # its CPU share is then the one an idle machine would show.
+    nice = ["nice", "-n", "-15"] if os.geteuid() == 0 else []
+    game = subprocess.Popen(nice + [args.wine_run, "--timeout", str(int(args.seconds * 2 + 120)), "Quintorella.exe"],
                             cwd=args.work, env=environment)
     try:
         pid = find_process(game.pid, b"Quintorella.exe")
@@ -212,7 +221,12 @@ def measure_game(args, references, label, environment):
         time.sleep(3)  # start-up and the first frames are not idle time
 
         load_before = load_average()
-        idle, split = measure(pid, args.seconds)
+        try:
+            idle, split = measure(pid, args.seconds)
+        except FileNotFoundError:
+            # Other programs on the shared display look for windows by title too, and may close it.
+            print("  the game ended during the measurement")
+            return
         print(f"  board idle for {args.seconds:.0f} s: CPU {idle:.1f} % of one core "
               f"(load average before {load_before}, after {load_average()})")
         for name, share in sorted(split.items(), key=lambda item: -item[1]):
@@ -220,14 +234,14 @@ def measure_game(args, references, label, environment):
                 print(f"    thread {name}: {share:.1f} %")
 
         # The count shown is the last whole second's; read it a few times over the next seconds.
-        plain = plate_luminance(window, origin)
-        show_help(window, origin, plain)
-        time.sleep(2)
+        plain = plate_luminance(Screen.capture(window), origin)
         readings = []
         for _ in range(6):
-            readings.append(read_fps(window, origin, references, args.work))
+            show_help(window, origin, plain)
             time.sleep(1.5)
-        shown = ", ".join(f"{n} (match {score:.2f})" for n, score in readings)
+            readings.append(read_fps(window, origin, references, plain, args.work))
+        shown = ", ".join("unreadable (plate hidden)" if r is None else f"{r[0]} (match {r[1]:.2f})"
+                          for r in readings)
         print(f"  frames per second shown on the help plate: {shown} (load average {load_average()})")
     finally:
         stop(game)
