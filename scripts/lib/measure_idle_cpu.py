@@ -207,8 +207,8 @@ def read_fps(window, origin, references, plain, work):
 def measure_game(args, references, label, environment):
     """One run of the game: its CPU share while untouched, then the fps count it shows."""
     print(f"{label}:")
-    # High priority, so that other programs on a busy machine do not decide the game's frame rate:
-    # its CPU share is then the one an idle machine would show.
+    # High priority, so that other programs on a busy machine take less of the game's time (the
+    # X server and wineserver it waits on keep theirs: on a loaded machine the fps still drops).
     nice = ["nice", "-n", "-15"] if os.geteuid() == 0 else []
     game = subprocess.Popen(nice + [args.wine_run, "--timeout", str(int(args.seconds * 2 + 120)), "Quintorella.exe"],
                             cwd=args.work, env=environment)
