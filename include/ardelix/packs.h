@@ -3,9 +3,9 @@
 
 /// \defgroup packs Resource packs
 /// Resource packs: the LZ block codec that compresses pack entries, the reader of pack files
-/// (versions "1.03" and "2.10"), the one mounted pack and the loaders that build images and fonts
-/// straight from its entries. Codec and reader are platform-free; the loaders need the graphics
-/// device.
+/// (versions "1.03" and "2.10"), the one mounted pack and the loaders that build images, fonts,
+/// banks, sounds and movies from its entries. Codec and reader are platform-free; the loaders need
+/// a display mode.
 /// @{
 #pragma once
 
@@ -101,5 +101,19 @@ int32_t LoadImageStripFromPackEntry(int32_t index, uint32_t frameWidth, uint32_t
 int32_t LoadFontFromPack(const EngineString& name);
 /// LoadFontFromPack for the entry at index.
 int32_t LoadFontFromPackEntry(int32_t index);
+
+/// A new bank holding the entry's bytes; its handle, or 0.
+int32_t LoadBankFromPack(const EngineString& name);
+/// A new bank holding the bytes of entry index; its handle, or 0.
+int32_t LoadBankFromPackEntry(int32_t index);
+/// A sound opened from the entry (kind by its extension) through a temporary file erased at once.
+int32_t LoadSoundFromPack(const EngineString& name);
+/// A sound opened from entry index, like LoadSoundFromPack with the entry's own name.
+int32_t LoadSoundFromPackEntry(int32_t index);
+/// The image handle of a movie played from the entry's bytes in a temporary file, or 0; the file
+/// is deleted when the movie is released or at shutdown.
+int32_t LoadMovieFromPack(const EngineString& name);
+/// The image handle of a movie played from entry index, like LoadMovieFromPack, or 0.
+int32_t LoadMovieFromPackEntry(int32_t index);
 
 /// @}
