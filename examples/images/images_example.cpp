@@ -3,11 +3,10 @@
 // pixel-exact collision between a moving ring and a ball, and numbered screenshots on F12
 // (imagesNNNN.png in the working folder). Escape or closing the window quits.
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "ardelix.h"
-#include "ardelix/time.h"
+#include "example_frame.h"
 
 namespace {
 
@@ -100,11 +99,9 @@ int GameMain() {
     SetDrawTarget(BackBufferHandle());
 
     const int canvasX = 420, canvasY = 330;
-    int tick = 0;
-    while (PumpFrame()) {
-        if (WasKeyHit(KeyEscape)) break;
+    while (BeginExampleFrame()) {
         const bool screenshot = WasKeyHit(KeyF12) != 0;
-        ++tick;
+        const int tick = static_cast<int>(example::Seconds() * 60.0);
 
         TileImageFrameOpaque(backdrop, tick % 64, (tick / 2) % 64, 0);
 
@@ -150,9 +147,7 @@ int GameMain() {
         DrawTextAt(20, 456, "F12 saves imagesNNNN.png, Escape quits", 0, 0);
         // The back buffer holds the finished frame only until it is presented.
         if (screenshot) SaveScreenshotNumbered("images.png");
-        PresentFrame();
-        const uint32_t frameStart = GetMilliseconds();
-        while (GetMilliseconds() - frameStart < 16) {}
+        EndExampleFrame();
     }
     return 0;
 }

@@ -1,10 +1,10 @@
 // Everything the input queries report, redrawn every frame: the characters typed so far, the keys
 // held, the pointer, mouse deltas, buttons and wheel, and the axes, hat and buttons of every game
-// controller. Close the window to quit; Backspace deletes a typed character.
+// controller. Close the window or press Escape to quit; Backspace deletes a typed character.
 #include <cstdio>
 
 #include "ardelix.h"
-#include "ardelix/time.h"
+#include "example_frame.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ int GameMain() {
     ClearMouseButtons();
     EngineString typed;
     int clicks = 0;
-    while (PumpFrame()) {
+    while (BeginExampleFrame()) {
         CollectTyped(typed);
         if (MouseClicked(MouseLeft)) ++clicks;
 
@@ -133,8 +133,7 @@ int GameMain() {
         // The pointer's own spot, so the message position can be compared with the real one.
         SetDrawColorARGB(0xFFFF4040);
         DrawRectangle(GetMouseX() - 2, GetMouseY() - 2, 5, 5, 0);
-        PresentFrame();
-        DelayMilliseconds(15);
+        EndExampleFrame();
     }
     return 0;
 }

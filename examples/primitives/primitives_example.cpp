@@ -1,9 +1,8 @@
 // Primitives: a window in which points, lines, rectangles and ellipses are drawn in several colours
 // every frame, with a little movement so frames can be told apart. Minimise and restore it, close
-// it to quit. Shows the frame loop every Ardelix program has: PumpFrame, draw, PresentFrame.
-#include <windows.h>
-
+// it or press Escape to quit. Shows the frame loop every Ardelix program has: pump, draw, present.
 #include "ardelix.h"
+#include "example_frame.h"
 
 namespace {
 
@@ -48,10 +47,9 @@ void DrawScene(int frame) {
 int GameMain() {
     InitDisplay2D(320, 240, 32, 2, 1);
     SetWindowTitle("Ardelix primitives");
-    for (int frame = 0; PumpFrame(); ++frame) {
-        DrawScene(frame);
-        PresentFrame();
-        Sleep(16);
+    while (BeginExampleFrame()) {
+        DrawScene(static_cast<int>(example::Seconds() * 60.0));
+        EndExampleFrame();
     }
     return 0;
 }

@@ -2,8 +2,7 @@
 // spheres, a child cube orbiting its parent, a gem loaded from an .X file, glowing billboards and
 // see-through glass, inside a ring of terrain hills under a textured sky sphere. Textures, maps
 // and the model are made at start-up as files in the temporary folder (the texture folder).
-// Arrow keys steer (left/right turn, up/down climb), F12 saves scene3dNNNN.png, Escape quits;
-// started with "shot" on the command line it saves scene3d0000.png after a short flight and ends.
+// Arrow keys steer (left/right turn, up/down climb), F12 saves scene3dNNNN.png, Escape quits.
 #include <windows.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "ardelix.h"
+#include "example_frame.h"
 
 namespace {
 
@@ -148,8 +148,6 @@ std::string TemporaryFolder() {
 int GameMain() {
     InitDisplay3D(kWidth, kHeight, 32, 2, 0);
     SetWindowTitle("Ardelix 3D scene");
-    const bool shotOnly =
-        std::string(GetCommandLineText().c_str()).find("shot") != std::string::npos;
 
     const std::string folder = TemporaryFolder();
     MakeTextures(folder);
@@ -226,11 +224,9 @@ int GameMain() {
     SetMeshAlpha(bubble, 0.5f);
 
     float heading = 3.6f, height = 5.0f, radius = 12.5f;
-    int frame = 0;
-    while (PumpFrame()) {
-        if (WasKeyHit(KeyEscape)) break;
-        const bool screenshot = WasKeyHit(KeyF12) != 0 || (shotOnly && frame == 75);
-        ++frame;
+    while (BeginExampleFrame()) {
+        const bool screenshot = WasKeyHit(KeyF12) != 0;
+        const int frame = static_cast<int>(example::Seconds() * 60.0);
 
         if (IsKeyDown(kKeyLeft)) heading -= 0.02f;
         if (IsKeyDown(kKeyRight)) heading += 0.02f;
@@ -274,10 +270,7 @@ int GameMain() {
         DrawTransparentQueue();
 
         if (screenshot) SaveScreenshotNumbered("scene3d.png");
-        PresentFrame();
-        if (shotOnly && screenshot) break;
-        const uint32_t frameStart = GetMilliseconds();
-        while (GetMilliseconds() - frameStart < 16) {}
+        EndExampleFrame();
     }
     return 0;
 }

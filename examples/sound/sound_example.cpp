@@ -1,12 +1,14 @@
 // A looping tone steered by the mouse: the pointer's height sets the loudness (top is full), its
 // horizontal place the pan, and the left button pauses and continues. The tone is written as a
-// WAV file into the working folder first, so the example needs no assets. Close the window to quit.
+// WAV file into the working folder first, so the example needs no assets. Escape or closing the
+// window quits. Without a sound device the tone cannot play and the bar says so.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "ardelix.h"
+#include "example_frame.h"
 
 namespace {
 
@@ -49,12 +51,13 @@ bool WriteTone(const char* path) {
 
 int GameMain() {
     InitDisplay2D(kWidth, kHeight, 32, 2, 0);
+    SetWindowTitle("Ardelix sound");
     if (!WriteTone("example_tone.wav")) return 1;
     const int32_t tone = OpenSoundFile("example_tone.wav");
     MarkSoundLooping(tone);
     const int32_t channel = StartSound(tone);
     bool paused = false;
-    while (PumpFrame()) {
+    while (BeginExampleFrame()) {
         const float loudness = 1.0f - float(GetMouseY()) / kHeight;
         const float pan = 1.0f - 2.0f * float(GetMouseX()) / kWidth;  // +1 is full left
         SetChannelVolume(channel, loudness);
@@ -64,9 +67,25 @@ int GameMain() {
             paused ? SuspendChannel(channel) : ContinueChannel(channel);
         }
         ClearScreen();
-        SetDrawColorARGB(IsChannelActive(channel) ? 0xFF40C040 : 0xFF804040);
+        const bool playing = IsChannelActive(channel);
+        SetDrawColorARGB(playing ? 0xFF40C040 : 0xFF804040);
         DrawRectangle(0, GetMouseY(), kWidth, kHeight - GetMouseY(), 1);
-        PresentFrame();
+        // The tone's wave, drawn as loud and as far to the side as it plays.
+        SetDrawColorARGB(0xFFFFFFFF);
+        const int centre = kWidth / 2 - static_cast<int>(pan * kWidth / 4);
+        for (int x = 0; x < kWidth; x += 2) {
+            const double phase = x * 0.08 + example::Seconds() * 6.0;
+            const int y = kHeight / 2 + static_cast<int>(std::sin(phase) * 60.0 * loudness *
+                                                         std::exp(-std::abs(x - centre) / 150.0));
+            DrawRectangle(x, y, 2, 2, 1);
+        }
+        DrawTextAt(8, 8,
+                   tone == 0 ? EngineString("no sound device: the tone cannot play")
+                   : paused  ? EngineString("paused (left button continues)")
+                             : EngineString("volume ") + IntToString(int32_t(loudness * 100)) +
+                                  "%  pan " + IntToString(int32_t(pan * 100)),
+                   0, 0);
+        EndExampleFrame();
     }
     ReleaseSound(tone);
     std::remove("example_tone.wav");

@@ -32,5 +32,6 @@ void DrawBoard();
 void DrawHelpOverlay();
 // Modal confirmation: true to quit (Enter or a closed window), false to go back (Escape).
 bool ShowQuitScreen();
-// Spins until at least 1/60 s has passed since the previous call ended.
+// Waits (asleep, spinning only the last moment) until at least 1/60 s has passed since the
+// previous call ended.
 void PaceFrame(float& accumulator);

@@ -1,7 +1,12 @@
-// Files, banks and folders: numbered file streams with the library's own position and size,
-// memory banks of raw bytes, folder and file utilities, named state machines, and whole memory
-// blocks converted to and from the gzip format. Handles are 1-based; 0 means failure, and every
-// function given an invalid handle does nothing and returns 0, 0.0, false or "".
+/// \file
+/// The declarations of \ref files.
+
+/// \defgroup files Files, banks and folders
+/// Files, banks and folders: numbered file streams with the library's own position and size,
+/// memory banks of raw bytes, folder and file utilities, named state machines, and whole memory
+/// blocks converted to and from the gzip format. Handles are 1-based; 0 means failure, and every
+/// function given an invalid handle does nothing and returns 0, 0.0, false or "".
+/// @{
 #pragma once
 
 #include <cstdint>
@@ -167,3 +172,5 @@ uint8_t* GzipMemoryBlock(const uint8_t* data, uint32_t size, uint32_t* outSize);
 /// data does not start with the gzip magic, the bytes unchanged. The block is malloc'ed and
 /// belongs to the caller. Null when a member is damaged or truncated.
 uint8_t* GunzipMemoryBlock(const uint8_t* data, uint32_t size, uint32_t* outSize);
+
+/// @}

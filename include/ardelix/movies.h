@@ -1,8 +1,13 @@
-// Movies: AVI files (Video for Windows, scaled into a 256 x 256 picture) and animated GIFs played
-// into an ordinary image. A movie is named by the handle of that image; it keeps its own pace
-// however often it is advanced and loops by itself. Every function accepts any handle: one that
-// names no movie makes the call do nothing and return false / 0. With deleteWhenClosed the file
-// is deleted when the movie is released (at once when it cannot be played).
+/// \file
+/// The declarations of \ref movies.
+
+/// \defgroup movies Movies
+/// Movies: AVI files (Video for Windows, scaled into a 256 x 256 picture) and animated GIFs played
+/// into an ordinary image. A movie is named by the handle of that image; it keeps its own pace
+/// however often it is advanced and loops by itself. Every function accepts any handle: one that
+/// names no movie makes the call do nothing and return false / 0. With deleteWhenClosed the file
+/// is deleted when the movie is released (at once when it cannot be played).
+/// @{
 #pragma once
 
 #include <cstdint>
@@ -21,3 +26,5 @@ void ReleaseMovie(int32_t movie);
 void ReleaseAllMovies();
 /// Draws the movie's picture upright and opaque at (x, y) less the image's handle point.
 void DrawMoviePicture(int32_t movie, int32_t x, int32_t y);
+
+/// @}

@@ -1,7 +1,12 @@
-// Networking: peer-to-peer sessions on TCP/IP port 2701 with batched messages. A program finds,
-// hosts or joins a session, queues its state every frame and calls UpdateNetwork, which sends the
-// batch to each remote player at a rate that follows that player's round-trip time. Up to 10
-// remote players (slots 0 to 9) keep the values of the last batch they sent.
+/// \file
+/// The declarations of \ref net.
+
+/// \defgroup net Networking
+/// Networking: peer-to-peer sessions on TCP/IP port 2701 with batched messages. A program finds,
+/// hosts or joins a session, queues its state every frame and calls UpdateNetwork, which sends the
+/// batch to each remote player at a rate that follows that player's round-trip time. Up to 10
+/// remote players (slots 0 to 9) keep the values of the last batch they sent.
+/// @{
 #pragma once
 
 #include <cstdint>
@@ -10,12 +15,14 @@
 
 /// Three floats sent as one vector entry.
 struct NetVector {
-    float x, y, z;
+    float x;  ///< first component
+    float y;  ///< second component
+    float z;  ///< third component
 };
 
 /// A 64-byte value sent as one block entry (a 4 x 4 float matrix, for example).
 struct NetBlock {
-    uint8_t bytes[64];
+    uint8_t bytes[64];  ///< the value's bytes, sent as they are
 };
 
 // ---- Sessions ---------------------------------------------------------------------------------
@@ -81,3 +88,5 @@ int32_t NetPort();
 float NetPingTimer();
 /// Seconds between ping cycles (10).
 float NetPingInterval();
+
+/// @}

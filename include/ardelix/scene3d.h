@@ -1,17 +1,23 @@
-// 3D scene: entities (meshes, lights, cameras) addressed by integer handles, their transforms,
-// the built-in cube and sphere, textures, the per-frame scene update with culling, projections
-// and the sky sphere. Vectors and matrices are Direct3D's (row vectors, row-major); angles are
-// given in degrees and read back in radians. A handle that names no live entity (or an entity of
-// the wrong kind) is ignored: setters do nothing and getters return 0, a zero vector or "".
+/// \file
+/// The declarations of \ref scene3d.
+
+/// \defgroup scene3d 3D scene
+/// 3D scene: entities (meshes, lights, cameras) addressed by integer handles, their transforms,
+/// the built-in cube and sphere, textures, the per-frame scene update with culling, projections
+/// and the sky sphere. Vectors and matrices are Direct3D's (row vectors, row-major); angles are
+/// given in degrees and read back in radians. A handle that names no live entity (or an entity of
+/// the wrong kind) is ignored: setters do nothing and getters return 0, a zero vector or "".
+/// @{
 #pragma once
 
 #include <cstdint>
 
 #include "ardelix/strings.h"
 
-// The platform's math types, declared here so this header does not need the DirectX headers.
+/// The platform's math types, declared here so this header does not need the DirectX headers.
 struct D3DXVECTOR3;
 struct _D3DMATRIX;
+/// Direct3D's 4 x 4 matrix, row-major (as <d3d9types.h> declares it).
 typedef struct _D3DMATRIX D3DMATRIX;
 
 // ---- Entities -------------------------------------------------------------------------------
@@ -198,3 +204,5 @@ void SetCullMode(int32_t mode);
 void SetWireframeFill(uint8_t flag);
 /// Dithering on (flag != 0) or off.
 void SetDithering(uint8_t flag);
+
+/// @}

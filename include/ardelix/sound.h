@@ -1,6 +1,11 @@
-// Sounds: WAV files (PCM, or compressed and converted to 16-bit mono 22050 Hz PCM), Ogg Vorbis
-// files and MP3 files, each behind one handle that is also its channel. WAV and Ogg sounds are
-// decoded whole at load time; MP3 sounds stream from their file, which must stay in place.
+/// \file
+/// The declarations of \ref sound.
+
+/// \defgroup sound Sound and music
+/// Sounds: WAV files (PCM, or compressed and converted to 16-bit mono 22050 Hz PCM), Ogg Vorbis
+/// files and MP3 files, each behind one handle that is also its channel. WAV and Ogg sounds are
+/// decoded whole at load time; MP3 sounds stream from their file, which must stay in place.
+/// @{
 #pragma once
 
 #include <cstdint>
@@ -42,3 +47,5 @@ void SetChannelPan(int32_t channel, float pan);
 int64_t LastStreamDuration();
 /// Position of the MP3 stream last asked whether it plays, in units of 100 ns.
 int64_t LastStreamPosition();
+
+/// @}

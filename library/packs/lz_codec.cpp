@@ -88,39 +88,39 @@ void StoreBlock(const uint8_t* source, uint32_t n, uint8_t* destination, uint32_
 
 // ---- Compression ------------------------------------------------------------------------------
 
-// The encoder's table entries carry a tag beside the position: a few hash bits of the three bytes
-// at that position that the bucket index does not already fix. A way whose tag differs cannot
-// start with the same three bytes, so most ways are rejected from the table word alone, without
-// touching the data they point to. Positions take the low bits and the tag whatever the block size
-// leaves above them (8 bits up to 16 MiB, none for blocks of 2 GiB or more, where every way is
-// compared). The all-ones position stands for the start string.
+// The encoder's table entries carry a tag beside the position: 8 hash bits of the three bytes at
+// that position that the bucket index does not already fix. A way whose tag differs cannot start
+// with the same three bytes, so most ways are rejected from the table word alone, without touching
+// the data they point to. Positions take the low 24 bits; blocks of 16 MiB or more keep whole
+// positions and compare every way. The all-ones position stands for the start string. The layout
+// is fixed at compile time so that the masks are immediates, not registers the hot loop lacks.
+template <uint32_t kPositionMask>
 struct TagLayout {
-    uint32_t positionMask;  // low bits holding the position
-    uint32_t startEntry;    // table value for the start string
-
-    explicit TagLayout(uint32_t n) {
-        const uint32_t free = n == 0 ? 32u : uint32_t(__builtin_clz(n));
-        // Positions stay below n, so below positionMask as well.
-        positionMask = 0xFFFFFFFFu >> (free < 8 ? free : 8u);
-        startEntry = TagOf(kStartString, nullptr) | positionMask;
-    }
+    static constexpr uint32_t kTagBits = ~kPositionMask;
 
     // Tag bits of the three bytes at p in their place above the position; *bucket gets the bucket.
-    uint32_t TagOf(const uint8_t* p, uint32_t* bucket) const {
+    static uint32_t TagOf(const uint8_t* p, uint32_t* bucket) {
         const uint32_t v = (uint32_t(p[0]) << 8) ^ (uint32_t(p[1]) << 4) ^ p[2];
         const uint32_t product = v * 40543u;
-        if (bucket != nullptr) *bucket = (product >> 4) & 0x1FFu;
+        *bucket = (product >> 4) & 0x1FFu;
         // The bucket uses product bits 4 to 12; v loses p[1], which the XOR puts back.
         const uint32_t tag = ((product >> 13) ^ p[1]) & 0xFFu;
-        return (tag << 24) & ~positionMask;
+        return (tag << 24) & kTagBits;
     }
 
-    // Bit w set when way w of the bucket has the tag, i.e. no tag bit differs.
-    uint32_t MatchingWays(const uint32_t* ways, uint32_t tag) const {
+    static uint32_t StartEntry() {
+        uint32_t bucket;
+        return TagOf(kStartString, &bucket) | kPositionMask;
+    }
+
+    // Bit w set when way w of the bucket has the tag, i.e. no tag bit differs (bits below the
+    // tag, such as a bucket kept there, do not count).
+    static uint32_t MatchingWays(const uint32_t* ways, uint32_t tag) {
+        if (kTagBits == 0) return 0xFFu;
 #if defined(__SSE2__)
         // All 8 ways in two vector compares instead of 8 scalar ones with their bit shuffling.
         const __m128i tags = _mm_set1_epi32(int(tag));
-        const __m128i tagBits = _mm_set1_epi32(int(~positionMask));
+        const __m128i tagBits = _mm_set1_epi32(int(kTagBits));
         const __m128i zero = _mm_setzero_si128();
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways + 4));
@@ -133,33 +133,44 @@ struct TagLayout {
 #else
         uint32_t same = 0;
         for (uint32_t w = 0; w < kWays; ++w)
-            same |= uint32_t((ways[w] ^ tag) <= positionMask) << w;
+            same |= uint32_t((ways[w] ^ tag) <= kPositionMask) << w;
         return same;
 #endif
     }
 
-    const uint8_t* BytesOf(uint32_t entry, const uint8_t* data) const {
-        const uint32_t position = entry & positionMask;
-        return position == positionMask ? kStartString : data + position;
+    static const uint8_t* BytesOf(uint32_t entry, const uint8_t* data) {
+        const uint32_t position = entry & kPositionMask;
+        return position == kPositionMask ? kStartString : data + position;
     }
 };
 
-// Length of the match whose first 8 bytes differ by `head` (the XOR of both words), at most 18;
-// a and b must be readable for 18 bytes.
-inline uint32_t MatchLength(uint64_t head, const uint8_t* a, const uint8_t* b) {
-    if (head != 0) return uint32_t(__builtin_ctzll(head)) >> 3;
+// Length of the common start of a and b, at most 18; both must be readable for 18 bytes. The
+// first 16 bytes are compared at once, so the length comes without a branch on its value; only
+// the rare match of all 16 looks further.
+inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const uint32_t length =
+        uint32_t(__builtin_ctz(~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))));
+#else
+    const uint64_t head = Load64(a) ^ Load64(b);
     const uint64_t x = Load64(a + 8) ^ Load64(b + 8);
-    if (x != 0) return 8 + (uint32_t(__builtin_ctzll(x)) >> 3);
-    const uint32_t y = Load16(a + 16) ^ Load16(b + 16);
-    if (y != 0) return 16 + (uint32_t(__builtin_ctz(y)) >> 3);
-    return kMaxCopy;
+    const uint32_t length = head != 0 ? uint32_t(__builtin_ctzll(head)) >> 3
+                            : x != 0 ? 8 + (uint32_t(__builtin_ctzll(x)) >> 3)
+                                     : 16;
+#endif
+    if (ARDELIX_LIKELY(length < 16)) return length;
+    const uint32_t tail = (Load16(a + 16) ^ Load16(b + 16)) | 0x10000u;
+    return 16 + (uint32_t(__builtin_ctz(tail)) >> 3);
 }
 
 // Encoder state: output, control word under construction and the two literals whose table
 // insertion waits until their bucket's three bytes are known to the decoder too. A waiting literal
 // is kept as its tag with its bucket in the low bits (tags lie above bit 23, buckets below bit 9).
+template <uint32_t kPositionMask>
 struct Encoder {
-    TagLayout layout;
+    using Layout = TagLayout<kPositionMask>;
     uint32_t* entries;
     const uint8_t* source;
     uint8_t* out;
@@ -183,41 +194,40 @@ struct Encoder {
     // One item at p, which has at least 18 bytes after it; returns the bytes consumed.
     uint32_t Item(uint32_t p) {
         const uint8_t* here = source + p;
+        // Tag and bucket travel as one word, as waiting literals keep them (one register less).
         uint32_t bucket;
-        const uint32_t tag = layout.TagOf(here, &bucket);
-        const uint32_t* ways = entries + bucket * kWays;
+        const uint32_t tagBucket = Layout::TagOf(here, &bucket) | bucket;
+        const uint32_t* ways = entries + (tagBucket & kBucketBits) * kWays;
 
         // Ways whose tag matches; the others cannot reach the 3 bytes of a copy.
-        uint32_t candidates = layout.MatchingWays(ways, tag);
+        uint32_t candidates = Layout::MatchingWays(ways, tagBucket);
 
         // The first way with the greatest length wins (ties keep the earlier way); nothing can
-        // beat 18, so the search stops there. Ways below 3 bytes are never chosen.
-        uint32_t best = 0;
-        uint32_t way = 0;
+        // beat 18, so the search stops there. Ways below 3 bytes are never chosen. Length and way
+        // travel as one key, length * 8 + (7 - way), so a plain maximum keeps the earlier way.
+        uint32_t key = 0;
         if (candidates != 0) {
-            const uint64_t word = Load64(here);
             do {
                 const uint32_t w = uint32_t(__builtin_ctz(candidates));
                 candidates &= candidates - 1;
-                const uint8_t* there = layout.BytesOf(ways[w], source);
-                const uint32_t length = MatchLength(Load64(there) ^ word, here, there);
-                if (length > best) {
-                    best = length;
-                    way = w;
-                }
-            } while (candidates != 0 && best < kMaxCopy);
+                const uint32_t length = MatchLength(here, Layout::BytesOf(ways[w], source));
+                const uint32_t wayKey = length * kWays + (kWays - 1 - w);
+                key = wayKey > key ? wayKey : key;
+            } while (candidates != 0 && key < kMaxCopy * kWays);
         }
+        const uint32_t best = key / kWays;
+        const uint32_t way = kWays - 1 - key % kWays;
 
         if (best < kMinCopy) {
             *out++ = *here;
             bits = (bits & 0xFFFEFFFFu) >> 1;
             if (pending2 != kNone) InsertPending(pending2, p - 2);
             pending2 = pending1;
-            pending1 = tag | bucket;
+            pending1 = tagBucket;
             return 1;
         }
 
-        const uint32_t slot = bucket * kWays + way;
+        const uint32_t slot = (tagBucket & kBucketBits) * kWays + way;
         out[0] = uint8_t(((slot & 0xF00u) >> 4) | (best - kMinCopy));
         out[1] = uint8_t(slot & 0xFFu);
         out += 2;
@@ -230,17 +240,16 @@ struct Encoder {
             InsertPending(pending1, p - 1);
             pending1 = kNone;
         }
-        Insert(bucket, tag | p);
+        InsertPending(tagBucket, p);
         return best;
     }
 };
 
-}  // namespace
-
-void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* destination,
-                   uint32_t* writtenLength) {
-    Encoder e{TagLayout(n), TableIn(work), source, destination};
-    std::fill(e.entries, e.entries + kTableEntries, e.layout.startEntry);
+template <uint32_t kPositionMask>
+void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* destination,
+              uint32_t* writtenLength) {
+    Encoder<kPositionMask> e{entries, source, destination};
+    std::fill(entries, entries + kTableEntries, TagLayout<kPositionMask>::StartEntry());
     e.out[0] = e.out[1] = e.out[2] = e.out[3] = 0;
     e.out += kHeaderBytes;
     uint8_t* control = e.out;
@@ -255,8 +264,11 @@ void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* desti
             return;
         }
         if (ARDELIX_LIKELY(n - p >= groupLimit)) {
-            for (uint32_t item = 0; item < kGroupItems; ++item)
+            // A whole group: the accumulator's upper half empties after its 16th item, which
+            // saves a counter the item loop has no register for.
+            do {
                 p += e.Item(p);
+            } while ((e.bits & 0xFFFF0000u) != 0);
         } else if (p == n) {
             break;
         } else if (n - p >= kMaxCopy) {
@@ -281,6 +293,16 @@ void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* desti
     control[1] = uint8_t(bits >> 8);
     if (control + 2 == e.out) e.out -= 2;
     *writtenLength = uint32_t(e.out - destination);
+}
+
+}  // namespace
+
+void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* destination,
+                   uint32_t* writtenLength) {
+    if (n <= 0xFFFFFFu)
+        Compress<0xFFFFFFu>(TableIn(work), source, n, destination, writtenLength);
+    else
+        Compress<0xFFFFFFFFu>(TableIn(work), source, n, destination, writtenLength);
 }
 
 // ---- Decompression ----------------------------------------------------------------------------
@@ -415,7 +437,7 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
             control = 0x10000u | in[0] | (uint32_t(in[1]) << 8);
             in += 2;
             if (in == end) return false;  // a control word with no item after it
-            if (ARDELIX_LIKELY(end - in >= kGroupInput &&
+            if (ARDELIX_LIKELY(size_t(end - in) >= kGroupInput &&
                                destinationCapacity - d.produced >= kGroupOutput)) {
                 in = d.FastGroup(in, control);
                 control = 1;

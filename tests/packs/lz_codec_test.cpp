@@ -137,7 +137,7 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
     inputs.push_back({"random 64 KiB", RandomBytes(65536, 1)});
     inputs.push_back({"random 300", RandomBytes(300, 2)});
     inputs.push_back({"soup 200 KiB", WordSoup(200000, 3)});
-    // Past 16 MiB the coder keeps fewer hash bits beside each table position.
+    // From 16 MiB on the coder keeps no hash bits beside each table position.
     inputs.push_back({"soup 17 MB", WordSoup(17000000, 6)});
     Bytes mixed = WordSoup(50000, 4);
     Bytes noise = RandomBytes(20000, 5);

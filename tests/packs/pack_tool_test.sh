@@ -1,10 +1,11 @@
 #!/bin/sh
 # ardelix-pack end to end: create/list/verify/extract round trips for both pack versions and every
-# method, the refusals (long 1.03 names, gzip in 1.03, entry names that climb out of the target
-# folder) and verify naming a damaged entry. Usage: pack_tool_test.sh [--quick] WORKDIR COMMAND...
+# method, diff against a folder, the refusals (long 1.03 names, gzip in 1.03, unreadable inputs,
+# entry names that climb out of the target folder), verify naming a damaged entry, help for every
+# command and the progress line that only a terminal sees for big packs. Usage: pack_tool_test.sh [--quick] WORKDIR COMMAND...
 # where COMMAND... runs the tool (a Windows build passes the Wine runner followed by the .exe).
-# --quick (for the Windows build, where every run starts Wine) keeps one round trip, extraction's
-# refusals and verify's report, which touch the platform's paths and files; the native run covers
+# --quick (for the Windows build, where every run starts Wine) keeps one round trip, one diff,
+# extraction's refusals and verify's report, which touch the platform's paths and files; the native run covers
 # the rest.
 set -u
 quick=0
@@ -18,16 +19,19 @@ tool="$*"
 failures=0
 
 fail() {
-    echo "FAIL: $*" >&2
+    printf 'FAIL: %s\n' "$*" >&2
     failures=$((failures + 1))
 }
 
-# run EXPECTED_STATUS args...: runs the tool, keeps stdout/stderr in out.txt/err.txt.
+# run EXPECTED_STATUS args...: runs the tool, keeps stdout/stderr in out.txt/err.txt (without the
+# carriage returns a Windows build writes).
 run() {
     expected=$1
     shift
-    $tool "$@" >"$work/out.txt" 2>"$work/err.txt"
+    $tool "$@" >"$work/out.raw" 2>"$work/err.raw"
     status=$?
+    tr -d '\r' <"$work/out.raw" >"$work/out.txt"
+    tr -d '\r' <"$work/err.raw" >"$work/err.txt"
     if [ "$status" -ne "$expected" ]; then
         fail "ardelix-pack $* exited $status, expected $expected: $(cat "$work/err.txt")"
     fi
@@ -71,7 +75,28 @@ for combo in $combos; do
     fi
 done
 IFS=' '
+
+# diff: a pack matches its folder until the folder changes; 3 means "different", not "failed".
+mkdir -p tree && cp -r src tree/
+run 0 diff p-2.10-auto.qdf tree
+cp -r src changed
+run 0 create --method lz changed.qdf changed/.
+echo edited >>changed/notes.txt
+echo new >changed/GFX/new.txt
+rm changed/GFX/empty.dat
+run 3 diff changed.qdf changed
+expect_in out.txt "^differs: notes.txt$"
+expect_in out.txt "^only in folder: GFX.new.txt$"
+expect_in out.txt "^only in pack: GFX.empty.dat$"
+[ "$(wc -l <"$work/out.txt")" -eq 3 ] || fail "diff reported more than the three changes: $(cat out.txt)"
+
 if [ "$quick" = 0 ]; then
+run 0 diff p-1.03-lz.qdf tree
+run 1 diff p-2.10-auto.qdf no-such-folder
+expect_in err.txt "cannot find folder 'no-such-folder'"
+run 1 diff no-such.qdf src
+expect_in err.txt "cannot read pack 'no-such.qdf'"
+run 2 diff p-2.10-auto.qdf
 run 0 list p-2.10-auto.qdf
 expect_in out.txt "noise.bin	20000	20000	raw"
 run 0 list p-2.10-lz.qdf
@@ -96,6 +121,18 @@ run 2 create --version 3.00 z.qdf src
 run 1 create missing.qdf no-such-file
 expect_in err.txt "cannot find 'no-such-file'"
 run 2 create only-output.qdf
+# A file that exists but cannot be read names the system's reason (root can read anything on disk,
+# so the kernel's memory file stands in for an unreadable one).
+if [ -r /proc/self/mem ]; then
+    run 1 create unreadable.qdf /proc/self/mem
+    expect_in err.txt "cannot read '/proc/self/mem': "
+fi
+# A damaged pack is refused with the reason: cut short inside its directory.
+head -c 40 p-2.10-raw.qdf >cut.qdf
+run 1 list cut.qdf
+expect_in err.txt "cannot read pack 'cut.qdf': ."
+run 1 verify cut.qdf
+run 1 diff cut.qdf src
 fi
 
 # Extraction refuses names that climb out of the target folder: a 1.03 entry renamed "..\..\x".
@@ -136,6 +173,25 @@ expect_in err.txt "unknown command"
 run 2 list
 run 0 --help
 expect_in out.txt "usage: ardelix-pack"
+for command in create list extract verify diff; do
+    run 0 "$command" --help
+    expect_in out.txt "^  $command "
+    [ "$(grep -c '^  [a-z]' "$work/out.txt")" -eq 1 ] || fail "$command --help shows other commands"
+    run 0 help "$command"
+    expect_in out.txt "^  $command "
+done
+run 2 help frobnicate
+
+# The progress line appears only on a terminal and only for packs of a few megabytes.
+head -c 6000000 /dev/urandom >big.bin
+run 0 create --method raw big.qdf big.bin
+[ -s err.txt ] && fail "progress drawn without a terminal: $(cat err.txt)"
+if command -v script >/dev/null 2>&1; then
+    script -qec "$tool verify big.qdf" /dev/null >tty.txt 2>&1
+    grep -q '\[1/1\] big.bin' tty.txt || fail "no progress line on a terminal: $(cat tty.txt)"
+    script -qec "$tool verify two.qdf" /dev/null >tty.txt 2>&1
+    grep -q '\[1/' tty.txt && fail "progress line drawn for a small pack: $(cat tty.txt)"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

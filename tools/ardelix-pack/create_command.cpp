@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "commands.h"
+#include "pack_access.h"
 #include "packs/pack_writer.h"
 #include "tool_output.h"
 
@@ -71,19 +72,6 @@ bool ParseOptions(const Arguments& args, CreateOptions* options) {
     return true;
 }
 
-bool ReadFile(const fs::path& path, std::vector<uint8_t>* data) {
-    std::FILE* file = std::fopen(path.string().c_str(), "rb");
-    if (file == nullptr) return false;
-    data->clear();
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        data->insert(data->end(), buffer, buffer + got);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
-}
-
 class Gatherer {
 public:
     Gatherer(PackLayout* layout, const fs::path& output) : layout(layout), output(output) {}
@@ -130,8 +118,9 @@ private:
         if (!CheckName(path.filename().string(), path.string())) return false;
         PackInputFile file;
         file.path = packPath;
-        if (!ReadFile(path, &file.data)) {
-            ReportError("cannot read '" + path.string() + "'");
+        std::string why;
+        if (!ReadWholeFile(path, &file.data, &why)) {
+            ReportError("cannot read '" + path.string() + "': " + why);
             return false;
         }
         layout->files.push_back(std::move(file));
@@ -179,7 +168,10 @@ int RunCreate(const Arguments& args) {
     for (const std::string& input : options.inputs) {
         if (!gatherer.AddArgument(input)) return kExitFailure;
     }
-    ProgressLine progress;
+    uint64_t inputBytes = 0;
+    for (const PackInputFile& file : layout.files)
+        inputBytes += file.data.size();
+    ProgressLine progress(inputBytes);
     std::string error;
     const bool ok = WritePackFile(options.output, options.version, layout, options.encoding, &error,
                                   [&](size_t done, size_t total, const std::string& name) {

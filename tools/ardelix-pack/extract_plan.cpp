@@ -3,26 +3,8 @@
 #include "extract_plan.h"
 
 #include "ardelix/packs.h"
+#include "pack_access.h"
 #include "packs/pack_reader.h"
-
-bool SafeParts(const std::string& packPath, PathParts* parts) {
-    parts->clear();
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = packPath.find('\\', start);
-        const std::string part =
-            packPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == ".." ||
-            part.find_first_of("/:") != std::string::npos)
-            return false;
-        for (unsigned char c : part) {
-            if (c < 0x20) return false;
-        }
-        parts->push_back(part);
-        if (slash == std::string::npos) return true;
-        start = slash + 1;
-    }
-}
 
 bool PlanExtraction(const ResourcePack* pack, ExtractPlan* plan, std::string* refusal,
                     bool* damaged) {

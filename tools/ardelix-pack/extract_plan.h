@@ -1,6 +1,6 @@
 // What extracting a pack would create, decided from the pack alone before anything is written:
-// every entry and folder name split into parts that cannot leave the target folder. Platform-free
-// so that the fuzzer drives exactly the checks the tool makes.
+// every entry and folder name split (by SafeParts of pack_access.h) into parts that cannot leave
+// the target folder. Platform-free so that the fuzzer drives exactly the checks the tool makes.
 #pragma once
 
 #include <string>
@@ -9,10 +9,6 @@
 struct ResourcePack;
 
 using PathParts = std::vector<std::string>;
-
-// Splits a backslash pack path into file system parts; false when any part could climb out of the
-// target folder, name a drive or a stream, or is empty.
-bool SafeParts(const std::string& packPath, PathParts* parts);
 
 struct ExtractPlan {
     std::vector<PathParts> entryParts;  // per entry index

@@ -10,27 +10,13 @@
 #include "ardelix/packs.h"
 #include "commands.h"
 #include "extract_plan.h"
+#include "pack_access.h"
 #include "packs/pack_reader.h"
 #include "tool_output.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct PackCloser {
-    void operator()(ResourcePack* pack) const { ClosePack(pack); }
-};
-using PackHandle = std::unique_ptr<ResourcePack, PackCloser>;
-
-// Opens the pack or reports why it cannot be read.
-PackHandle OpenOrReport(const std::string& path) {
-    PackHandle pack(OpenPack(path.c_str()));
-    if (GetPackVersion(pack.get()) == 0) {
-        ReportError("cannot read pack '" + path + "': " + GetPackOpenFailure(pack.get()));
-        pack.reset();
-    }
-    return pack;
-}
 
 const char* MethodName(uint8_t method) {
     switch (method) {
@@ -45,7 +31,7 @@ const char* MethodName(uint8_t method) {
     }
 }
 
-fs::path JoinUnder(const fs::path& root, const PathParts& parts) {
+fs::path JoinUnder(const fs::path& root, const std::vector<std::string>& parts) {
     fs::path path = root;
     for (const std::string& part : parts)
         path /= part;
@@ -97,7 +83,7 @@ int RunVerify(const Arguments& args) {
     if (!pack) return kExitFailure;
     const int32_t count = GetPackEntryCount(pack.get());
     int32_t damaged = 0;
-    ProgressLine progress;
+    ProgressLine progress(FileSizeOrZero(args[0]));
     for (int32_t i = 0; i < count; ++i) {
         PackEntryInfo info;
         const bool readable = ReadPackEntryInfo(pack.get(), i, &info);
@@ -147,7 +133,7 @@ int RunExtract(const Arguments& args) {
     for (const auto& parts : folders)
         fs::create_directories(JoinUnder(root, parts), ec);
     int status = kExitOk;
-    ProgressLine progress;
+    ProgressLine progress(FileSizeOrZero(args[0]));
     for (int32_t i = 0; i < count; ++i) {
         const auto& parts = entryParts[size_t(i)];
         progress.Update(size_t(i) + 1, size_t(count), entryPaths[size_t(i)]);

@@ -17,10 +17,9 @@ void ReportError(const std::string& message) {
     std::fprintf(stderr, "ardelix-pack: %s\n", message.c_str());
 }
 
-ProgressLine::ProgressLine()
-    : enabled(ARDELIX_ISATTY(ARDELIX_FILENO(stderr)) != 0),
-      started(std::chrono::steady_clock::now()),
-      lastDrawn(started) {}
+ProgressLine::ProgressLine(uint64_t totalBytes)
+    : enabled(totalBytes >= kProgressThresholdBytes &&
+              ARDELIX_ISATTY(ARDELIX_FILENO(stderr)) != 0) {}
 
 ProgressLine::~ProgressLine() {
     if (drawn) std::fprintf(stderr, "\r\033[K");
@@ -29,10 +28,7 @@ ProgressLine::~ProgressLine() {
 void ProgressLine::Update(size_t done, size_t total, const std::string& what) {
     if (!enabled) return;
     const auto now = std::chrono::steady_clock::now();
-    // Short runs finish before anything is drawn; long ones redraw ten times a second.
-    if (now - started < std::chrono::milliseconds(300) ||
-        now - lastDrawn < std::chrono::milliseconds(100))
-        return;
+    if (drawn && now - lastDrawn < std::chrono::milliseconds(100) && done != total) return;
     lastDrawn = now;
     std::string shown = what.size() > 60 ? "..." + what.substr(what.size() - 57) : what;
     std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, shown.c_str());

@@ -1,0 +1,12 @@
+# The version check of the library of the consumer's architecture (see ArdelixArchConfig.cmake).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(_ardelix_arch x64)
+else()
+  set(_ardelix_arch x86)
+endif()
+set(_ardelix_version ${CMAKE_CURRENT_LIST_DIR}/lib/${_ardelix_arch}/cmake/Ardelix/ArdelixConfigVersion.cmake)
+if(EXISTS ${_ardelix_version})
+  include(${_ardelix_version})
+else()
+  set(PACKAGE_VERSION_UNSUITABLE TRUE)
+endif()
