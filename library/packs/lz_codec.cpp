@@ -52,11 +52,13 @@ inline uint32_t BucketOf(const uint8_t* p) {
     return ((v * 40543u) >> 4) & 0x1FFu;
 }
 
+#if !defined(__SSE2__)
 inline uint64_t Load64(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
+#endif
 
 inline uint16_t Load16(const uint8_t* p) {
     uint16_t v;
