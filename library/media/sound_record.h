@@ -15,7 +15,8 @@
 
 class Sound {
 public:
-    virtual ~Sound() = default;
+    // Erases fileToErase, after the kind's own objects (an MP3 graph holding it open) are gone.
+    virtual ~Sound();
     Sound() = default;
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
@@ -34,6 +35,8 @@ public:
     virtual bool IsHeld() const = 0;
 
     bool looping = false;
+    // A temporary file the sound reads from for as long as it lives; empty for a program's file.
+    EngineString fileToErase;
 };
 
 // A sound decoded whole into one DirectSound buffer with volume, pan and frequency control.

@@ -115,6 +115,14 @@ bool DeleteSound(int32_t handle) {
     return soundSystem && soundSystem->sounds.Delete(handle);
 }
 
+Sound::~Sound() {
+    if (!fileToErase.IsEmpty()) DeleteFileA(fileToErase.c_str());
+}
+
+void EraseFileWithSound(int32_t handle, const EngineString& path) {
+    if (Sound* sound = LookupSound(handle)) sound->fileToErase = path;
+}
+
 void StartSoundSystem() {
     soundSystem = std::make_unique<SoundSystem>();
     OpenSoundDevice();

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "ardelix/strings.h"
+
 class Sound;
 
 // The device, or null before start-up, after shutdown and when the machine has no audio device.
@@ -25,3 +27,6 @@ int32_t SoundSlotCount();
 int32_t AddSound(std::unique_ptr<Sound> sound);
 // Destroys the sound a handle names; false for an invalid handle.
 bool DeleteSound(int32_t handle);
+// The sound takes over a temporary file it was opened from: the file is erased when the sound is
+// released or the sound system stops (an MP3 streams from its file, so it cannot go earlier).
+void EraseFileWithSound(int32_t handle, const EngineString& path);

@@ -10,6 +10,7 @@
 #include "ardelix/shell_services.h"
 #include "ardelix/sound.h"
 #include "files/bank_registry.h"
+#include "media/sound_system.h"
 #include "media/movie_list.h"
 #include "packs/entry_file_name.h"
 #include "packs/pack_mount.h"
@@ -40,7 +41,8 @@ EngineString FreeTempPath(const char* entryName) {
     return EngineString();
 }
 
-// Writes the entry to a file of its own, opens the sound from it and erases the file again.
+// Writes the entry to a file of its own, opens the sound from it and erases the file again, at
+// once or with the sound.
 int32_t SoundFrom(const MountedEntry& entry, const char* entryName) {
     if (entry.Data() == nullptr) return 0;
     const EngineString path = FreeTempPath(entryName);
@@ -50,7 +52,10 @@ int32_t SoundFrom(const MountedEntry& entry, const char* entryName) {
     WriteStreamBytes(entry.Data(), stream, 0, int32_t(entry.Size()));
     CloseStream(stream);
     const int32_t sound = OpenSoundFile(path);
+    // A sound decoded whole no longer needs the file; one that streams from it (MP3) holds it open,
+    // and then the file goes with the sound.
     EraseFile(path);
+    if (FileKind(path) != 0) EraseFileWithSound(sound, path);
     return sound;
 }
 

@@ -275,6 +275,27 @@ TEST_F(PackMediaLoaders, AMoviesFileLivesAsLongAsTheMovie) {
     EXPECT_FALSE(AdvanceMovie(byIndex));
 }
 
+// An MP3 streams from its file, which cannot be erased while the player holds it: the file goes
+// with the sound, on release or at shutdown, and never stays behind.
+TEST_F(PackMediaLoaders, AnMp3sFileGoesWithTheSound) {
+    const Bytes mp3 = packtest::ReadAll(ARDELIX_SOUND_FIXTURES "/tone.mp3");
+    ASSERT_FALSE(mp3.empty());
+    PackLayout layout;
+    layout.files = {{"tone.mp3", mp3}};
+    WritePack("mp3.qdf", 210, layout, PackEncoding::Raw);
+    MountPack("mp3.qdf");
+    const int32_t released = LoadSoundFromPack("tone.mp3");
+    ASSERT_NE(released, 0);
+    const int32_t kept = LoadSoundFromPackEntry(0);
+    ASSERT_NE(kept, 0);
+    UnmountPack();
+    ReleaseSound(released);
+    EXPECT_LE(FilesUnder(scratch).size(), 1u) << "the released sound's file is gone";
+    InitDisplay2D(800, 600, 32, 2, 0);  // shuts the previous mode down first
+    EXPECT_TRUE(FilesUnder(scratch).empty()) << "the other goes at shutdown";
+    DeleteFileA("mp3.qdf");
+}
+
 TEST_F(PackMediaLoaders, MissingOrDamagedEntriesGiveZeroAndWriteNothing) {
     Bytes pack = packtest::ReadAll("media210.qdf");
     // Root node at 20 (value, subfolder count, file count), then one 264-byte entry per file
