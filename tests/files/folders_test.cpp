@@ -12,7 +12,7 @@
 
 #include "ardelix/files.h"
 #include "files/files_lifecycle.h"
-#include "files/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class Folders : public ::testing::Test {
 protected:
     void SetUp() override { StartStreamTable(); }
     void TearDown() override { StopStreamTable(); }
-    ScratchFolder folder;
+    TempWorkingFolder folder;
 };
 
 // Every name a listing gives until its first empty string (bounded, in case it never ends).

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ardelix/files.h"
-#include "files/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::map<std::string, std::string> ReadReport(const char* path) {
 }
 
 TEST(FilesLifecycle, DisplayModesOwnBanksStreamsAndMachines) {
-    ScratchFolder folder;
+    TempWorkingFolder folder;
     std::string line = "\"" + std::string(ARDELIX_LIFECYCLE_PROBE) + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

@@ -12,7 +12,7 @@
 #include "ardelix/files.h"
 #include "ardelix/shell_services.h"
 #include "files/files_lifecycle.h"
-#include "files/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ protected:
         StopStreamTable();
         StopBanks();
     }
-    ScratchFolder folder;
+    TempWorkingFolder folder;
 };
 
 TEST_F(Streams, ValuesWrittenThroughHandlesReadBack) {
