@@ -66,17 +66,6 @@ inline uint16_t Load16(const uint8_t* p) {
     return v;
 }
 
-// The position table with its shared insertion cycle.
-struct PositionTable {
-    uint32_t* entries;
-    uint32_t cycle = 0;
-
-    void Insert(uint32_t bucket, uint32_t position) {
-        entries[bucket * kWays + cycle] = position;
-        cycle = (cycle + 1) & (kWays - 1);
-    }
-};
-
 inline const uint8_t* EntryBytes(uint32_t entry, const uint8_t* data) {
     return entry == kStartEntry ? kStartString : data + entry;
 }
@@ -146,155 +135,151 @@ struct TagLayout {
     }
 };
 
-// Length of the common start of a and b, at most 18; both must be readable for 18 bytes. The
-// first 16 bytes are compared at once, so the length comes without a branch on its value; only
-// the rare match of all 16 looks further.
-inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b) {
+// Length of the common start of a and b within their first 16 bytes; both must be readable for 16
+// bytes. All 16 are compared at once, so the length comes without a branch on its value.
+inline uint32_t CommonPrefix16(const uint8_t* a, const uint8_t* b) {
 #if defined(__SSE2__)
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const uint32_t length =
-        uint32_t(__builtin_ctz(~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))));
+    return uint32_t(__builtin_ctz(~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))));
 #else
     const uint64_t head = Load64(a) ^ Load64(b);
     const uint64_t x = Load64(a + 8) ^ Load64(b + 8);
-    const uint32_t length = head != 0 ? uint32_t(__builtin_ctzll(head)) >> 3
-                            : x != 0 ? 8 + (uint32_t(__builtin_ctzll(x)) >> 3)
-                                     : 16;
+    return head != 0 ? uint32_t(__builtin_ctzll(head)) >> 3
+           : x != 0 ? 8 + (uint32_t(__builtin_ctzll(x)) >> 3)
+                    : 16;
 #endif
-    if (ARDELIX_LIKELY(length < 16)) return length;
+}
+
+// Length of the common start of a and b past 16 equal bytes, at most 18.
+inline uint32_t CommonPrefixPast16(const uint8_t* a, const uint8_t* b) {
     const uint32_t tail = (Load16(a + 16) ^ Load16(b + 16)) | 0x10000u;
     return 16 + (uint32_t(__builtin_ctz(tail)) >> 3);
 }
 
-// Encoder state: output, control word under construction and the two literals whose table
-// insertion waits until their bucket's three bytes are known to the decoder too. A waiting literal
-// is kept as its tag with its bucket in the low bits (tags lie above bit 23, buckets below bit 9).
+// The encoder in one function, all of its state in locals: the item loop needs nearly every
+// register, and state kept in a structure would be reloaded from memory. A literal's table
+// insertion waits two items, until its bucket's three bytes are known to the decoder too; a waiting
+// literal is kept as its tag with its bucket in the low bits (tags lie above bit 23, buckets below
+// bit 9).
 template <uint32_t kPositionMask>
-struct Encoder {
+void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* destination,
+              uint32_t* writtenLength) {
     using Layout = TagLayout<kPositionMask>;
-    uint32_t* entries;
-    const uint8_t* source;
-    uint8_t* out;
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    constexpr uint32_t kBucketBits = 0x1FFu;
+    std::fill(entries, entries + kTableEntries, Layout::StartEntry());
+    uint8_t* out = destination;
+    out[0] = out[1] = out[2] = out[3] = 0;
+    out += kHeaderBytes;
+    uint8_t* control = out;
+    out += 2;
     uint32_t cycle = 0;
     uint32_t bits = 0xFFFF0000u;
     uint32_t pending1 = kNone;
     uint32_t pending2 = kNone;
-
-    static constexpr uint32_t kNone = 0xFFFFFFFFu;
-    static constexpr uint32_t kBucketBits = 0x1FFu;
-
-    void Insert(uint32_t bucket, uint32_t entry) {
-        entries[bucket * kWays + cycle] = entry;
+    auto insert = [&](uint32_t tagBucket, uint32_t position) {
+        entries[(tagBucket & kBucketBits) * kWays + cycle] = (tagBucket & ~kBucketBits) | position;
         cycle = (cycle + 1) & (kWays - 1);
-    }
+    };
 
-    void InsertPending(uint32_t pending, uint32_t position) {
-        Insert(pending & kBucketBits, (pending & ~kBucketBits) | position);
-    }
-
-    // One item at p, which has at least 18 bytes after it; returns the bytes consumed.
-    uint32_t Item(uint32_t p) {
-        const uint8_t* here = source + p;
+    // One item at here, which has at least 18 bytes after it; returns the bytes consumed.
+    auto item = [&](const uint8_t* here) -> uint32_t {
         // Tag and bucket travel as one word, as waiting literals keep them (one register less).
         uint32_t bucket;
         const uint32_t tagBucket = Layout::TagOf(here, &bucket) | bucket;
-        const uint32_t* ways = entries + (tagBucket & kBucketBits) * kWays;
+        const uint32_t* ways = entries + bucket * kWays;
 
-        // Ways whose tag matches; the others cannot reach the 3 bytes of a copy.
+        // Ways whose tag matches; the others cannot reach the 3 bytes of a copy. The first way
+        // with the greatest length wins: a later way must be strictly longer. Nothing beats 18,
+        // so the search ends there; that test sits on the rare path past 16 equal bytes.
         uint32_t candidates = Layout::MatchingWays(ways, tagBucket);
-
-        // The first way with the greatest length wins (ties keep the earlier way); nothing can
-        // beat 18, so the search stops there. Ways below 3 bytes are never chosen. Length and way
-        // travel as one key, length * 8 + (7 - way), so a plain maximum keeps the earlier way.
-        uint32_t key = 0;
-        if (candidates != 0) {
-            do {
-                const uint32_t w = uint32_t(__builtin_ctz(candidates));
-                candidates &= candidates - 1;
-                const uint32_t length = MatchLength(here, Layout::BytesOf(ways[w], source));
-                const uint32_t wayKey = length * kWays + (kWays - 1 - w);
-                key = wayKey > key ? wayKey : key;
-            } while (candidates != 0 && key < kMaxCopy * kWays);
+        uint32_t best = 0;
+        uint32_t bestWay = 0;
+        while (candidates != 0) {
+            const uint32_t w = uint32_t(__builtin_ctz(candidates));
+            candidates &= candidates - 1;
+            const uint8_t* there = Layout::BytesOf(ways[w], source);
+            uint32_t length = CommonPrefix16(here, there);
+            if (ARDELIX_UNLIKELY(length == 16)) {
+                length = CommonPrefixPast16(here, there);
+                if (length == kMaxCopy) {
+                    if (best < kMaxCopy) bestWay = w;
+                    best = kMaxCopy;
+                    break;
+                }
+            }
+            bestWay = length > best ? w : bestWay;
+            best = length > best ? length : best;
         }
-        const uint32_t best = key / kWays;
-        const uint32_t way = kWays - 1 - key % kWays;
 
         if (best < kMinCopy) {
             *out++ = *here;
             bits = (bits & 0xFFFEFFFFu) >> 1;
-            if (pending2 != kNone) InsertPending(pending2, p - 2);
+            if (pending2 != kNone) insert(pending2, uint32_t(here - source) - 2);
             pending2 = pending1;
             pending1 = tagBucket;
             return 1;
         }
 
-        const uint32_t slot = (tagBucket & kBucketBits) * kWays + way;
+        const uint32_t slot = bucket * kWays + bestWay;
         out[0] = uint8_t(((slot & 0xF00u) >> 4) | (best - kMinCopy));
         out[1] = uint8_t(slot & 0xFFu);
         out += 2;
         bits >>= 1;
+        const uint32_t p = uint32_t(here - source);
         if (pending1 != kNone) {
             if (pending2 != kNone) {
-                InsertPending(pending2, p - 2);
+                insert(pending2, p - 2);
                 pending2 = kNone;
             }
-            InsertPending(pending1, p - 1);
+            insert(pending1, p - 1);
             pending1 = kNone;
         }
-        InsertPending(tagBucket, p);
+        insert(tagBucket, p);
         return best;
-    }
-};
+    };
 
-template <uint32_t kPositionMask>
-void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* destination,
-              uint32_t* writtenLength) {
-    Encoder<kPositionMask> e{entries, source, destination};
-    std::fill(entries, entries + kTableEntries, TagLayout<kPositionMask>::StartEntry());
-    e.out[0] = e.out[1] = e.out[2] = e.out[3] = 0;
-    e.out += kHeaderBytes;
-    uint8_t* control = e.out;
-    e.out += 2;
     uint32_t p = 0;
     // Groups of 16 items are taken while 16 maximal copies (288 bytes) still fit in the input;
     // near the end single items, and within the last 18 bytes only literals.
     const uint32_t groupLimit = kGroupItems * kMaxCopy;
     for (;;) {
-        if (uint32_t(e.out - destination) > n) {
+        if (uint32_t(out - destination) > n) {
             StoreBlock(source, n, destination, writtenLength);
             return;
         }
         if (ARDELIX_LIKELY(n - p >= groupLimit)) {
             // A whole group: the accumulator's upper half empties after its 16th item, which
             // saves a counter the item loop has no register for.
+            const uint8_t* here = source + p;
             do {
-                p += e.Item(p);
-            } while ((e.bits & 0xFFFF0000u) != 0);
+                here += item(here);
+            } while ((bits & 0xFFFF0000u) != 0);
+            p = uint32_t(here - source);
         } else if (p == n) {
             break;
         } else if (n - p >= kMaxCopy) {
-            p += e.Item(p);
+            p += item(source + p);
         } else {
-            *e.out++ = source[p++];
-            e.bits = (e.bits & 0xFFFEFFFFu) >> 1;
+            *out++ = source[p++];
+            bits = (bits & 0xFFFEFFFFu) >> 1;
         }
-        if ((e.bits & 0xFFFF0000u) == 0) {
-            control[0] = uint8_t(e.bits);
-            control[1] = uint8_t(e.bits >> 8);
-            control = e.out;
-            e.out += 2;
-            e.bits = 0xFFFF0000u;
+        if ((bits & 0xFFFF0000u) == 0) {
+            control[0] = uint8_t(bits);
+            control[1] = uint8_t(bits >> 8);
+            control = out;
+            out += 2;
+            bits = 0xFFFF0000u;
         }
     }
 
-    uint32_t bits = e.bits;
     while (bits & 0xFFFF0000u)
         bits >>= 1;
     control[0] = uint8_t(bits);
     control[1] = uint8_t(bits >> 8);
-    if (control + 2 == e.out) e.out -= 2;
-    *writtenLength = uint32_t(e.out - destination);
+    if (control + 2 == out) out -= 2;
+    *writtenLength = uint32_t(out - destination);
 }
 
 }  // namespace
@@ -317,101 +302,118 @@ namespace {
 // inside the destination).
 constexpr uint32_t kCopySlack = 16;
 constexpr uint32_t kGroupOutput = kGroupItems * kMaxCopy + kCopySlack;
-// Input that lets a whole group run without checks: a control word's items take at most 32 bytes,
-// and a literal run is moved with one 16-byte copy that may read up to 15 bytes past it.
-constexpr uint32_t kGroupInput = 2 * kGroupItems + 16;
+// Input that lets a whole group run without checks: the control word, its items (at most 32
+// bytes), and the 15 bytes past a literal run that its single 16-byte move may read.
+constexpr uint32_t kGroupInput = 2 + 2 * kGroupItems + 16;
 
-// Decoder state shared by the checked and unchecked paths. Literals are written without any table
-// work; their positions are inserted in a batch at the next copy, which is the first moment the
-// table is read again. The order of insertions is the encoder's: literals whose three hashed bytes
-// are all literals come before the copy's table read, the last one or two (which hash bytes of the
-// copy) after the copy, then the copy's own start.
+// Decoder state handed from the unchecked groups to the checked tail. Literals are written without
+// any table work; their positions are inserted in a batch at the next copy, which is the first
+// moment the table is read again. The order of insertions is the encoder's: literals whose three
+// hashed bytes are all literals come before the copy's table read, the last one or two (which hash
+// bytes of the copy) after the copy, then the copy's own start.
 struct Decoder {
-    PositionTable table;
+    uint32_t* entries;
     uint8_t* out;
-    uint32_t capacity;
-    uint32_t produced = 0;
-    uint32_t unindexed = 0;  // first literal position not yet in the table
+    size_t produced = 0;
+    size_t unindexed = 0;  // first literal position not yet in the table
+    uint32_t cycle = 0;
+};
 
-    void IndexLiterals(uint32_t upTo) {
-        for (; unindexed < upTo; ++unindexed)
-            table.Insert(BucketOf(out + unindexed), unindexed);
+inline void InsertLiteral(uint32_t* entries, uint32_t* cycle, const uint8_t* out, size_t position) {
+    entries[BucketOf(out + position) * kWays + *cycle] = uint32_t(position);
+    *cycle = (*cycle + 1) & (kWays - 1);
+}
+
+// A copy whose source is the start string or lies less than 8 bytes back: byte by byte, so that a
+// close source repeats a short pattern as the format defines.
+void CopyNear(uint8_t* out, size_t start, uint32_t entry, uint32_t length) {
+    const uint8_t* from = EntryBytes(entry, out);
+    for (uint32_t i = 0; i < length; ++i)
+        out[start + i] = from[i];
+}
+
+// One copy with room for 24 bytes at out + start. Three 8-byte moves cover any length; each reads
+// only bytes written before it when the source is at least 8 bytes back. The start string (the
+// all-ones entry) never passes that test.
+inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t length) {
+    if (ARDELIX_LIKELY(uint64_t(entry) + 8 <= start)) {
+        const uint8_t* from = out + entry;
+        uint8_t* to = out + start;
+        std::memcpy(to, from, 8);
+        std::memcpy(to + 8, from + 8, 8);
+        std::memcpy(to + 16, from + 16, 8);
+    } else {
+        CopyNear(out, start, entry, uint32_t(length));
     }
+}
 
-    // One group of 16 items with both buffers checked for room beforehand; returns the input
-    // position after the group. Works on local copies of the state so that byte stores cannot be
-    // taken to change it.
-    const uint8_t* FastGroup(const uint8_t* in, uint32_t control) {
-        uint32_t* const entries = table.entries;
-        uint32_t cycle = table.cycle;
-        uint32_t next = unindexed;
-        uint8_t* const base = out;
-        uint8_t* to = base + produced;
+// Whole groups while both buffers have room for one, with no checks inside; returns the input
+// position after them. All state lives in locals so that the byte stores cannot be taken to change
+// it, and a copy with no literal before it takes a single test of the literal bookkeeping.
+const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end,
+                               uint32_t capacity) {
+    uint32_t* const entries = d->entries;
+    uint8_t* const out = d->out;
+    size_t produced = d->produced;
+    size_t unindexed = d->unindexed;
+    uint32_t cycle = d->cycle;
+    while (size_t(end - in) >= kGroupInput && capacity - produced >= kGroupOutput) {
+        uint32_t control = 0x10000u | Load16(in);
+        in += 2;
         for (;;) {
             // A run of literals, possibly empty: one 16-byte move covers any run inside a group,
             // and is cheaper than branching on the run's length.
-            const uint32_t run = uint32_t(__builtin_ctz(control));
-            std::memcpy(to, in, 16);
-            to += run;
+            const size_t run = uint32_t(__builtin_ctz(control));
+            std::memcpy(out + produced, in, 16);
+            produced += run;
             in += run;
             control >>= run;
             if (control == 1) break;
 
-            const uint32_t slot = ((uint32_t(in[0]) & 0xF0u) << 4) | in[1];
-            const uint32_t length = (in[0] & 0x0Fu) + kMinCopy;
+            const uint32_t slot = ((uint32_t(in[0]) << 4) & 0xF00u) | in[1];
+            const size_t length = (in[0] & 0x0Fu) + kMinCopy;
             in += 2;
-            const uint32_t start = uint32_t(to - base);
-            // Literals whose three bytes are all literals, before the table is read.
-            while (ARDELIX_UNLIKELY(next + 2 < start)) {
-                entries[BucketOf(base + next) * kWays + cycle] = next;
-                cycle = (cycle + 1) & (kWays - 1);
-                ++next;
+            const size_t literals = produced - unindexed;
+            if (ARDELIX_UNLIKELY(literals > 2)) {
+                for (; unindexed + 2 < produced; ++unindexed)
+                    InsertLiteral(entries, &cycle, out, unindexed);
             }
-            // Three 8-byte moves cover any length; each reads only bytes written before it when
-            // the source is at least 8 bytes back. Closer sources repeat a short pattern and go
-            // byte by byte, as the format defines.
-            const uint32_t entry = entries[slot];
-            const uint8_t* from = entry == kStartEntry ? kStartString : base + entry;
-            if (ARDELIX_LIKELY(entry == kStartEntry || start - entry >= 8)) {
-                std::memcpy(to, from, 8);
-                std::memcpy(to + 8, from + 8, 8);
-                std::memcpy(to + 16, from + 16, 8);
-            } else {
-                for (uint32_t i = 0; i < length; ++i)
-                    to[i] = from[i];
+            CopyFrom(out, produced, entries[slot], length);
+            if (literals != 0) {
+                InsertLiteral(entries, &cycle, out, unindexed);
+                if (unindexed + 1 < produced) InsertLiteral(entries, &cycle, out, unindexed + 1);
             }
-            // The last one or two literals, which hash bytes of the copy.
-            for (; next < start; ++next) {
-                entries[BucketOf(base + next) * kWays + cycle] = next;
-                cycle = (cycle + 1) & (kWays - 1);
-            }
-            entries[(slot >> 3) * kWays + cycle] = start;
+            entries[(slot & (kTableEntries - kWays)) + cycle] = uint32_t(produced);
             cycle = (cycle + 1) & (kWays - 1);
-            next = start + length;
-            to += length;
+            produced += length;
+            unindexed = produced;
             control >>= 1;
         }
-        table.cycle = cycle;
-        unindexed = next;
-        produced = uint32_t(to - base);
-        return in;
     }
+    d->produced = produced;
+    d->unindexed = unindexed;
+    d->cycle = cycle;
+    return in;
+}
 
-    // A copy near the end of either buffer: checked, and moved byte by byte.
-    bool CopyChecked(uint32_t slot, uint32_t length) {
-        if (capacity - produced < length) return false;
-        const uint32_t start = produced;
-        if (start >= 2) IndexLiterals(start - 2);
-        const uint8_t* from = EntryBytes(table.entries[slot], out);
-        for (uint32_t i = 0; i < length; ++i)
-            out[start + i] = from[i];
-        produced += length;
-        IndexLiterals(start);
-        table.Insert(slot >> 3, start);
-        unindexed = produced;
-        return true;
-    }
-};
+void IndexLiterals(Decoder* d, size_t upTo) {
+    for (; d->unindexed < upTo; ++d->unindexed)
+        InsertLiteral(d->entries, &d->cycle, d->out, d->unindexed);
+}
+
+// A copy near the end of either buffer: checked, and moved byte by byte.
+bool CopyChecked(Decoder* d, uint32_t capacity, uint32_t slot, uint32_t length) {
+    if (capacity - d->produced < length) return false;
+    const size_t start = d->produced;
+    if (start >= 2) IndexLiterals(d, start - 2);
+    CopyNear(d->out, start, d->entries[slot], length);
+    d->produced += length;
+    IndexLiterals(d, start);
+    d->entries[(slot & (kTableEntries - kWays)) + d->cycle] = uint32_t(start);
+    d->cycle = (d->cycle + 1) & (kWays - 1);
+    d->unindexed = d->produced;
+    return true;
+}
 
 }  // namespace
 
@@ -427,27 +429,20 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
         return true;
     }
 
-    Decoder d{PositionTable{TableIn(work)}, destination, destinationCapacity};
-    ResetTable(d.table.entries);
-    const uint8_t* in = block + kHeaderBytes;
+    Decoder d{TableIn(work), destination};
+    ResetTable(d.entries);
     const uint8_t* const end = block + blockLength;
+    // Room for whole groups only shrinks, so once the unchecked groups stop, the rest is checked.
+    const uint8_t* in = UncheckedGroups(&d, block + kHeaderBytes, end, destinationCapacity);
     uint32_t control = 1;
-
     while (in != end) {
         if (control == 1) {
             if (end - in < 2) return false;
-            control = 0x10000u | in[0] | (uint32_t(in[1]) << 8);
+            control = 0x10000u | Load16(in);
             in += 2;
             if (in == end) return false;  // a control word with no item after it
-            if (ARDELIX_LIKELY(size_t(end - in) >= kGroupInput &&
-                               destinationCapacity - d.produced >= kGroupOutput)) {
-                in = d.FastGroup(in, control);
-                control = 1;
-                continue;
-            }
         }
-        // Near the end of either buffer every item is checked. Groups are still taken whole
-        // while 32 bytes of block remain, single items after that.
+        // Groups are still taken whole while 32 bytes of block remain, single items after that.
         const uint32_t items = (end - in >= 32) ? kGroupItems : 1;
         for (uint32_t item = 0; item < items; ++item) {
             if (control & 1u) {
@@ -455,7 +450,7 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
                 const uint32_t slot = ((uint32_t(in[0]) & 0xF0u) << 4) | in[1];
                 const uint32_t length = (in[0] & 0x0Fu) + kMinCopy;
                 in += 2;
-                if (!d.CopyChecked(slot, length)) return false;
+                if (!CopyChecked(&d, destinationCapacity, slot, length)) return false;
             } else {
                 if (d.produced == destinationCapacity) return false;
                 d.out[d.produced++] = *in++;
@@ -463,7 +458,7 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
             control >>= 1;
         }
     }
-    *writtenLength = d.produced;
+    *writtenLength = uint32_t(d.produced);
     return true;
 }
 
