@@ -33,9 +33,11 @@ alignas(16) const uint8_t kStartString[32] = {'1', '2', '3', '4', '5', '6', '7',
 #if defined(__GNUC__)
 #define ARDELIX_LIKELY(x) __builtin_expect(!!(x), 1)
 #define ARDELIX_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define ARDELIX_ALWAYS_INLINE __attribute__((always_inline))
 #else
 #define ARDELIX_LIKELY(x) (x)
 #define ARDELIX_UNLIKELY(x) (x)
+#define ARDELIX_ALWAYS_INLINE
 #endif
 
 uint32_t* TableIn(void* work) {
@@ -82,12 +84,18 @@ void StoreBlock(const uint8_t* source, uint32_t n, uint8_t* destination, uint32_
 // The encoder's table entries carry a tag beside the position: 8 hash bits of the three bytes at
 // that position that the bucket index does not already fix. A way whose tag differs cannot start
 // with the same three bytes, so most ways are rejected from the table word alone, without touching
-// the data they point to. Positions take the low 24 bits; blocks of 16 MiB or more keep whole
-// positions and compare every way. The all-ones position stands for the start string. The layout
-// is fixed at compile time so that the masks are immediates, not registers the hot loop lacks.
+// the data they point to. Positions take the low 23 bits, and bit 23 marks start-string entries
+// outside the start string's own bucket: they can never reach 3 bytes there, so they never match.
+// A candidate way then holds exactly the item's tag bits above its position, and its data lies at
+// (source - tag bits) + entry, with no test for the start string outside that one bucket. Blocks of
+// 8 MiB or more keep whole positions and compare every way. The all-ones position stands for the
+// start string. The layout is fixed at compile time so that the masks are immediates, not
+// registers the hot loop lacks.
 template <uint32_t kPositionMask>
 struct TagLayout {
     static constexpr uint32_t kTagBits = ~kPositionMask;
+    static constexpr bool kTagged = kTagBits != 0;
+    static constexpr uint32_t kNeverMatches = kPositionMask + 1;  // the lowest tag bit
 
     // Tag bits of the three bytes at p in their place above the position; *bucket gets the bucket.
     static uint32_t TagOf(const uint8_t* p, uint32_t* bucket) {
@@ -99,15 +107,17 @@ struct TagLayout {
         return (tag << 24) & kTagBits;
     }
 
-    static uint32_t StartEntry() {
-        uint32_t bucket;
-        return TagOf(kStartString, &bucket) | kPositionMask;
+    // Every entry refers to the start string; only its own bucket can match it.
+    static void Reset(uint32_t* entries, uint32_t* startBucket) {
+        const uint32_t startEntry = TagOf(kStartString, startBucket) | kPositionMask;
+        std::fill(entries, entries + kTableEntries, kNeverMatches | kPositionMask);
+        std::fill(entries + *startBucket * kWays, entries + (*startBucket + 1) * kWays, startEntry);
     }
 
     // Bit w set when way w of the bucket has the tag, i.e. no tag bit differs (bits below the
     // tag, such as a bucket kept there, do not count).
     static uint32_t MatchingWays(const uint32_t* ways, uint32_t tag) {
-        if (kTagBits == 0) return 0xFFu;
+        if (!kTagged) return 0xFFu;
 #if defined(__SSE2__)
         // All 8 ways in two vector compares instead of 8 scalar ones with their bit shuffling.
         const __m128i tags = _mm_set1_epi32(int(tag));
@@ -157,6 +167,35 @@ inline uint32_t CommonPrefixPast16(const uint8_t* a, const uint8_t* b) {
     return 16 + (uint32_t(__builtin_ctz(tail)) >> 3);
 }
 
+// The first candidate way with the greatest length (a later way must be strictly longer); ways
+// below 3 bytes are never chosen by the caller. Nothing beats 18, so the search ends there; that
+// test sits on the rare path past 16 equal bytes. bytesOf maps a way's entry to its data.
+template <typename BytesOfEntry>
+ARDELIX_ALWAYS_INLINE inline uint32_t LongestMatch(const uint8_t* here, const uint32_t* ways,
+                                                   uint32_t candidates, BytesOfEntry bytesOf,
+                                                   uint32_t* way) {
+    uint32_t best = 0;
+    uint32_t bestWay = 0;
+    do {
+        const uint32_t w = uint32_t(__builtin_ctz(candidates));
+        candidates &= candidates - 1;
+        const uint8_t* there = bytesOf(ways[w]);
+        uint32_t length = CommonPrefix16(here, there);
+        if (ARDELIX_UNLIKELY(length == 16)) {
+            length = CommonPrefixPast16(here, there);
+            if (length == kMaxCopy) {
+                if (best < kMaxCopy) bestWay = w;
+                best = kMaxCopy;
+                break;
+            }
+        }
+        bestWay = length > best ? w : bestWay;
+        best = length > best ? length : best;
+    } while (candidates != 0);
+    *way = bestWay;
+    return best;
+}
+
 // The encoder in one function, all of its state in locals: the item loop needs nearly every
 // register, and state kept in a structure would be reloaded from memory. A literal's table
 // insertion waits two items, until its bucket's three bytes are known to the decoder too; a waiting
@@ -168,7 +207,8 @@ void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* des
     using Layout = TagLayout<kPositionMask>;
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     constexpr uint32_t kBucketBits = 0x1FFu;
-    std::fill(entries, entries + kTableEntries, Layout::StartEntry());
+    uint32_t startBucket;
+    Layout::Reset(entries, &startBucket);
     uint8_t* out = destination;
     out[0] = out[1] = out[2] = out[3] = 0;
     out += kHeaderBytes;
@@ -184,33 +224,31 @@ void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* des
     };
 
     // One item at here, which has at least 18 bytes after it; returns the bytes consumed.
-    auto item = [&](const uint8_t* here) -> uint32_t {
+    auto item = [&](const uint8_t* here) ARDELIX_ALWAYS_INLINE -> uint32_t {
         // Tag and bucket travel as one word, as waiting literals keep them (one register less).
         uint32_t bucket;
         const uint32_t tagBucket = Layout::TagOf(here, &bucket) | bucket;
         const uint32_t* ways = entries + bucket * kWays;
 
-        // Ways whose tag matches; the others cannot reach the 3 bytes of a copy. The first way
-        // with the greatest length wins: a later way must be strictly longer. Nothing beats 18,
-        // so the search ends there; that test sits on the rare path past 16 equal bytes.
-        uint32_t candidates = Layout::MatchingWays(ways, tagBucket);
+        // Ways whose tag matches; the others cannot reach the 3 bytes of a copy.
+        const uint32_t candidates = Layout::MatchingWays(ways, tagBucket);
         uint32_t best = 0;
         uint32_t bestWay = 0;
-        while (candidates != 0) {
-            const uint32_t w = uint32_t(__builtin_ctz(candidates));
-            candidates &= candidates - 1;
-            const uint8_t* there = Layout::BytesOf(ways[w], source);
-            uint32_t length = CommonPrefix16(here, there);
-            if (ARDELIX_UNLIKELY(length == 16)) {
-                length = CommonPrefixPast16(here, there);
-                if (length == kMaxCopy) {
-                    if (best < kMaxCopy) bestWay = w;
-                    best = kMaxCopy;
-                    break;
-                }
+        if (candidates != 0) {
+            if (Layout::kTagged && ARDELIX_LIKELY(bucket != startBucket)) {
+                const uintptr_t base =
+                    reinterpret_cast<uintptr_t>(source) - (tagBucket & Layout::kTagBits);
+                best = LongestMatch(
+                    here, ways, candidates,
+                    [base](uint32_t entry) {
+                        return reinterpret_cast<const uint8_t*>(base + entry);
+                    },
+                    &bestWay);
+            } else {
+                best = LongestMatch(
+                    here, ways, candidates,
+                    [source](uint32_t entry) { return Layout::BytesOf(entry, source); }, &bestWay);
             }
-            bestWay = length > best ? w : bestWay;
-            best = length > best ? length : best;
         }
 
         if (best < kMinCopy) {
@@ -286,8 +324,8 @@ void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* des
 
 void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* destination,
                    uint32_t* writtenLength) {
-    if (n <= 0xFFFFFFu)
-        Compress<0xFFFFFFu>(TableIn(work), source, n, destination, writtenLength);
+    if (n <= 0x7FFFFFu)
+        Compress<0x7FFFFFu>(TableIn(work), source, n, destination, writtenLength);
     else
         Compress<0xFFFFFFFFu>(TableIn(work), source, n, destination, writtenLength);
 }
