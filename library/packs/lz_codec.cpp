@@ -370,19 +370,33 @@ void CopyNear(uint8_t* out, size_t start, uint32_t entry, uint32_t length) {
         out[start + i] = from[i];
 }
 
-// One copy with room for 24 bytes at out + start. Three 8-byte moves cover any length; each reads
-// only bytes written before it when the source is at least 8 bytes back. The start string (the
-// all-ones entry) never passes that test.
+// One copy with room for 19 bytes at out + start. The first three bytes (a whole copy, more often
+// than not) move one by one: exact for a source any distance back, and a byte load always takes its
+// value straight from the store that wrote it, where a wider load spanning several recent stores
+// (close sources are the rule in pictures) would wait for them to reach the cache. The rest moves
+// in two 8-byte steps, each reading only bytes written before it when the source is at least 8
+// bytes back; closer sources make them write bytes past a 3-byte copy that later items replace.
+// Only longer copies from closer sources, and the start string (the all-ones entry), take the
+// byte loop.
 inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t length) {
-    if (ARDELIX_LIKELY(uint64_t(entry) + 8 <= start)) {
-        const uint8_t* from = out + entry;
-        uint8_t* to = out + start;
-        std::memcpy(to, from, 8);
-        std::memcpy(to + 8, from + 8, 8);
-        std::memcpy(to + 16, from + 16, 8);
-    } else {
+    if (ARDELIX_UNLIKELY(uint64_t(entry) + 8 > start) &&
+        (length > kMinCopy || entry == kStartEntry)) {
         CopyNear(out, start, entry, uint32_t(length));
+        return;
     }
+    const uint8_t* from = out + entry;
+    uint8_t* to = out + start;
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+    // A 3-byte copy moves its 16 spare bytes from the start string instead, chosen without a
+    // branch: they are never read, and this way they wait for no recent store.
+    const uintptr_t longer = uintptr_t(0) - uintptr_t(length > kMinCopy);
+    const uint8_t* rest =
+        reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(from + kMinCopy) & longer) |
+                                         (reinterpret_cast<uintptr_t>(kStartString) & ~longer));
+    std::memcpy(to + 3, rest, 8);
+    std::memcpy(to + 11, rest + 8, 8);
 }
 
 // Whole groups while both buffers have room for one, with no checks inside; returns the input
@@ -393,7 +407,7 @@ const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end
     uint32_t* const entries = d->entries;
     uint8_t* const out = d->out;
     size_t produced = d->produced;
-    size_t unindexed = d->unindexed;
+    size_t literals = produced - d->unindexed;  // written since the last copy, not yet indexed
     uint32_t cycle = d->cycle;
     while (size_t(end - in) >= kGroupInput && capacity - produced >= kGroupOutput) {
         uint32_t control = 0x10000u | Load16(in);
@@ -404,32 +418,33 @@ const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end
             const size_t run = uint32_t(__builtin_ctz(control));
             std::memcpy(out + produced, in, 16);
             produced += run;
+            literals += run;
             in += run;
             control >>= run;
             if (control == 1) break;
 
-            const uint32_t slot = ((uint32_t(in[0]) << 4) & 0xF00u) | in[1];
-            const size_t length = (in[0] & 0x0Fu) + kMinCopy;
+            const uint32_t code = in[0];
+            const uint32_t slot = ((code << 4) & 0xF00u) | in[1];
+            const size_t length = size_t(code & 0x0Fu) + kMinCopy;
             in += 2;
-            const size_t literals = produced - unindexed;
             if (ARDELIX_UNLIKELY(literals > 2)) {
-                for (; unindexed + 2 < produced; ++unindexed)
-                    InsertLiteral(entries, &cycle, out, unindexed);
+                for (; literals > 2; --literals)
+                    InsertLiteral(entries, &cycle, out, produced - literals);
             }
             CopyFrom(out, produced, entries[slot], length);
             if (literals != 0) {
-                InsertLiteral(entries, &cycle, out, unindexed);
-                if (unindexed + 1 < produced) InsertLiteral(entries, &cycle, out, unindexed + 1);
+                InsertLiteral(entries, &cycle, out, produced - literals);
+                if (literals == 2) InsertLiteral(entries, &cycle, out, produced - 1);
+                literals = 0;
             }
             entries[(slot & (kTableEntries - kWays)) + cycle] = uint32_t(produced);
             cycle = (cycle + 1) & (kWays - 1);
             produced += length;
-            unindexed = produced;
             control >>= 1;
         }
     }
     d->produced = produced;
-    d->unindexed = unindexed;
+    d->unindexed = produced - literals;
     d->cycle = cycle;
     return in;
 }

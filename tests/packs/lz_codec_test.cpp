@@ -137,7 +137,9 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
     inputs.push_back({"random 64 KiB", RandomBytes(65536, 1)});
     inputs.push_back({"random 300", RandomBytes(300, 2)});
     inputs.push_back({"soup 200 KiB", WordSoup(200000, 3)});
-    // From 16 MiB on the coder keeps no hash bits beside each table position.
+    // The largest block whose table positions share their word with hash bits, and one beyond
+    // it, where the coder keeps whole positions.
+    inputs.push_back({"soup 8 MiB - 1", WordSoup((8u << 20) - 1, 7)});
     inputs.push_back({"soup 17 MB", WordSoup(17000000, 6)});
     Bytes mixed = WordSoup(50000, 4);
     Bytes noise = RandomBytes(20000, 5);
