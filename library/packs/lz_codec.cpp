@@ -229,6 +229,9 @@ void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* des
         uint32_t bucket;
         const uint32_t tagBucket = Layout::TagOf(here, &bucket) | bucket;
         const uint32_t* ways = entries + bucket * kWays;
+        // Written as a literal now, so the byte is not kept through the search; a copy
+        // overwrites it.
+        *out = *here;
 
         // Ways whose tag matches; the others cannot reach the 3 bytes of a copy.
         const uint32_t candidates = Layout::MatchingWays(ways, tagBucket);
@@ -252,7 +255,7 @@ void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* des
         }
 
         if (best < kMinCopy) {
-            *out++ = *here;
+            ++out;
             bits = (bits & 0xFFFEFFFFu) >> 1;
             if (pending2 != kNone) insert(pending2, uint32_t(here - source) - 2);
             pending2 = pending1;
@@ -260,7 +263,7 @@ void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* des
             return 1;
         }
 
-        const uint32_t slot = bucket * kWays + bestWay;
+        const uint32_t slot = (tagBucket & kBucketBits) * kWays + bestWay;
         out[0] = uint8_t(((slot & 0xF00u) >> 4) | (best - kMinCopy));
         out[1] = uint8_t(slot & 0xFFu);
         out += 2;
