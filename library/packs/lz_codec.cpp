@@ -1,9 +1,9 @@
 // The LZ block codec of pack entries: a hashed LZ77 coder whose copies name a slot of a 4096-entry
 // position table instead of a distance, so encoder and decoder must update their tables in exactly
 // the same order. Blocks must stay byte-identical to existing packs; speed comes from tagged table
-// entries that let the encoder reject most ways without reading the data, literal runs and copies
-// moved in 8- and 16-byte chunks, table work for literals batched at the next copy, and unchecked
-// 16-item groups whenever both buffers have room for a whole group.
+// entries that let the encoder reject most ways without reading the data, literal runs moved in one
+// 16-byte step, copies whose loads never wait on recent stores, table work for literals batched at
+// the next copy, and unchecked 16-item groups whenever both buffers have room for a whole group.
 #include "ardelix/packs.h"
 
 #include <algorithm>
@@ -338,9 +338,9 @@ void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* desti
 namespace {
 
 // Output room that lets a whole group run without checks: 16 maximal copies, plus the bytes that
-// the chunked moves below may write past an item's end (at most 16 for a literal run, 6 for a
-// copy; they are overwritten by the items that follow or lie beyond the decoded data, always
-// inside the destination).
+// the wide moves below may write past an item's end (at most 16, for a literal run or a 3-byte
+// copy; they are overwritten by the items that follow or lie beyond the decoded data, always inside
+// the destination).
 constexpr uint32_t kCopySlack = 16;
 constexpr uint32_t kGroupOutput = kGroupItems * kMaxCopy + kCopySlack;
 // Input that lets a whole group run without checks: the control word, its items (at most 32
@@ -365,8 +365,8 @@ inline void InsertLiteral(uint32_t* entries, uint32_t* cycle, const uint8_t* out
     *cycle = (*cycle + 1) & (kWays - 1);
 }
 
-// A copy whose source is the start string or lies less than 8 bytes back: byte by byte, so that a
-// close source repeats a short pattern as the format defines.
+// A copy byte by byte, so that a source less than its length back repeats a short pattern as the
+// format defines; also reads the start string.
 void CopyNear(uint8_t* out, size_t start, uint32_t entry, uint32_t length) {
     const uint8_t* from = EntryBytes(entry, out);
     for (uint32_t i = 0; i < length; ++i)
