@@ -373,18 +373,23 @@ void CopyNear(uint8_t* out, size_t start, uint32_t entry, uint32_t length) {
         out[start + i] = from[i];
 }
 
-// One copy with room for 19 bytes at out + start. The first three bytes (a whole copy, more often
-// than not) move one by one: exact for a source any distance back, and a byte load always takes its
-// value straight from the store that wrote it, where a wider load spanning several recent stores
-// (close sources are the rule in pictures) would wait for them to reach the cache. The rest moves
-// in two 8-byte steps, each reading only bytes written before it when the source is at least 8
-// bytes back; closer sources make them write bytes past a 3-byte copy that later items replace.
-// Only longer copies from closer sources, and the start string (the all-ones entry), take the
-// byte loop.
-inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t length) {
-    if (ARDELIX_UNLIKELY(uint64_t(entry) + 8 > start) &&
-        (length > kMinCopy || entry == kStartEntry)) {
-        CopyNear(out, start, entry, uint32_t(length));
+// One copy with room for 19 bytes at out + start; extra is its length - 3. The first three bytes (a
+// whole copy, more often than not) move one by one: exact for a source at least 3 bytes back, and a
+// byte load always takes its value straight from the store that wrote it, where a wider load
+// spanning several recent stores (close sources are the rule in pictures) would wait for them to
+// reach the cache. The rest moves in two 8-byte steps, each reading only bytes written before it
+// when the source is at least 8 bytes back. A 3-byte copy moves those 16 spare bytes from the start
+// string instead: they are never read, and this way they wait for no recent store. Both choices
+// come from small tables instead of branches on the length; longer copies from closer sources, and
+// the start string (the all-ones entry), take the byte loop.
+inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, uint32_t extra) {
+    static constexpr uint8_t kFastDistance[16] = {3, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+    constexpr uintptr_t kAll = ~uintptr_t(0);
+    static constexpr uintptr_t kRestFromSource[16] = {0,    kAll, kAll, kAll, kAll, kAll,
+                                                      kAll, kAll, kAll, kAll, kAll, kAll,
+                                                      kAll, kAll, kAll, kAll};
+    if (ARDELIX_UNLIKELY(uint64_t(entry) + kFastDistance[extra] > start)) {
+        CopyNear(out, start, entry, extra + kMinCopy);
         return;
     }
     const uint8_t* from = out + entry;
@@ -392,9 +397,7 @@ inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t length) 
     to[0] = from[0];
     to[1] = from[1];
     to[2] = from[2];
-    // A 3-byte copy moves its 16 spare bytes from the start string instead, chosen without a
-    // branch: they are never read, and this way they wait for no recent store.
-    const uintptr_t longer = uintptr_t(0) - uintptr_t(length > kMinCopy);
+    const uintptr_t longer = kRestFromSource[extra];
     const uint8_t* rest =
         reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(from + kMinCopy) & longer) |
                                          (reinterpret_cast<uintptr_t>(kStartString) & ~longer));
@@ -428,13 +431,14 @@ const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end
 
             const uint32_t code = in[0];
             const uint32_t slot = ((code << 4) & 0xF00u) | in[1];
-            const size_t length = size_t(code & 0x0Fu) + kMinCopy;
+            const uint32_t extra = code & 0x0Fu;
+            const size_t length = size_t(extra) + kMinCopy;
             in += 2;
             if (ARDELIX_UNLIKELY(literals > 2)) {
                 for (; literals > 2; --literals)
                     InsertLiteral(entries, &cycle, out, produced - literals);
             }
-            CopyFrom(out, produced, entries[slot], length);
+            CopyFrom(out, produced, entries[slot], extra);
             if (literals != 0) {
                 InsertLiteral(entries, &cycle, out, produced - literals);
                 if (literals == 2) InsertLiteral(entries, &cycle, out, produced - 1);
