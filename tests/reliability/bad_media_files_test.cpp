@@ -255,7 +255,10 @@ std::vector<SoundFormat> SoundFormats() {
                              b->insert(b->begin(), tag.begin(), tag.end());
                          }}},
                        [second](const DamagedFile& d) {
-                           return d.bytes.size() >= second + 4 ? Heard::Plays : Heard::Silent;
+                           // A tag claiming more than the file holds leaves no frames.
+                           return d.bytes.size() >= second + 4 && !Starts(d.what, "huge ID3")
+                                      ? Heard::Plays
+                                      : Heard::Silent;
                        }});
     return formats;
 }
