@@ -1,7 +1,7 @@
-// The AVI layout check that stands before Video for Windows, on hand-built files under the
-// sanitizers: header lists whose chunks overrun their parent, lists nested without end, an index
-// beyond the file and chunks claiming to end past 2 GiB are refused; files cut short inside the
-// frames, odd-sized chunks with their pad byte and extra header chunks pass.
+// The layout checks that stand before the platform's readers, on hand-built bytes under the
+// sanitizers. AVI: header lists whose chunks overrun their parent, lists nested without end, an
+// index beyond the file and chunks claiming to end past 2 GiB are refused; files cut short inside
+// the frames and odd-sized chunks with their pad byte pass. ID3v2: the declared tag length.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/avi_layout.h"
+#include "media/id3_tag.h"
 #include "reliability/damaged_files.h"
 
 namespace {
@@ -117,6 +118,20 @@ TEST(AviLayout, ListsNestedWithoutEndAreRefused) {
     const FileBytes hdrl = List("hdrl", {inner});
     b.insert(b.end(), hdrl.begin(), hdrl.end());
     EXPECT_FALSE(AviHeaderListsFit(b.data(), b.size()));
+}
+
+TEST(Id3Tag, DeclaredLengthOfWellFormedHeadersOnly) {
+    // Four 7-bit size bytes of 0x7F declare 2^28 - 1 bytes after the header.
+    const FileBytes huge = {'I', 'D', '3', 3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
+    EXPECT_EQ(Id3TagLength(huge.data(), huge.size()), 10u + ((uint64_t{1} << 28) - 1));
+    const FileBytes small = {'I', 'D', '3', 4, 0, 0x10, 0, 0, 1, 2};  // footer flag
+    EXPECT_EQ(Id3TagLength(small.data(), small.size()), 10u + 130u + 10u);
+    FileBytes badSize = small;
+    badSize[9] = 0x80;
+    EXPECT_EQ(Id3TagLength(badSize.data(), badSize.size()), 0u);
+    EXPECT_EQ(Id3TagLength(small.data(), 9), 0u);
+    const FileBytes frame = {0xFF, 0xF3, 0x40, 0xC4, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Id3TagLength(frame.data(), frame.size()), 0u);
 }
 
 }  // namespace
