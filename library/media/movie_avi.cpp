@@ -4,16 +4,44 @@
 #include <windows.h>
 #include <vfw.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "ardelix/images.h"
 #include "core/com_owner.h"
 #include "images/image_record.h"
+#include "media/avi_layout.h"
 #include "media/movie.h"
 
 namespace {
 
 constexpr int kPictureSize = 256;
+// Larger than any real video frame side; the decompressors' buffer sizes are products of the
+// sides, which stay far from overflowing below it.
+constexpr LONG kLargestFrameSide = 16384;
+
+// Video for Windows is given only files whose header lists hold together and whose top-level
+// chunks stay where its reader can follow them (see avi_layout.h).
+bool LayoutFits(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::vector<uint8_t> head(AviHeadBytes);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    bool fits = AviHeaderListsFit(head.data(), head.size());
+    const int64_t size = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
+    if (fits) {
+        fits = size >= 0 && AviTopChunksFit(
+                                [file](uint64_t offset, uint8_t header[8]) {
+                                    return _fseeki64(file, int64_t(offset), SEEK_SET) == 0 &&
+                                           std::fread(header, 1, 8, file) == 8;
+                                },
+                                uint64_t(size));
+    }
+    std::fclose(file);
+    return fits;
+}
 
 // Bytes between a packed DIB's header and its bits: the colour table, or the three masks of a
 // BI_BITFIELDS frame with a plain 40-byte header.
@@ -44,12 +72,13 @@ public:
     }
 
     bool Open(const char* path) {
-        if (!memoryDc || !drawDib) return false;
+        if (!memoryDc || !drawDib || !LayoutFits(path)) return false;
         if (AVIStreamOpenFromFileA(stream.Receive(), path, streamtypeVIDEO, 0, OF_READ, nullptr) !=
                 0 ||
             !stream)
             return false;
-        if (AVIStreamInfoA(stream.Get(), &info, sizeof info) != 0) return false;
+        if (AVIStreamInfoA(stream.Get(), &info, sizeof info) != 0 || !FrameFormatUsable())
+            return false;
         frameWidth = info.rcFrame.right - info.rcFrame.left;
         frameHeight = info.rcFrame.bottom - info.rcFrame.top;
         const LONG length = AVIStreamLength(stream.Get());
@@ -84,6 +113,22 @@ public:
     uint32_t FrameCount() const override { return frameCount; }
 
 private:
+    // The decompressor sizes its buffers from the picture size in the stream format, which a
+    // damaged file can declare as anything; only sizes a real frame can have are passed on.
+    bool FrameFormatUsable() {
+        LONG size = 0;
+        if (AVIStreamReadFormat(stream.Get(), 0, nullptr, &size) != 0 ||
+            size < static_cast<LONG>(sizeof(BITMAPINFOHEADER)))
+            return false;
+        std::vector<uint8_t> format(static_cast<size_t>(size));
+        if (AVIStreamReadFormat(stream.Get(), 0, format.data(), &size) != 0) return false;
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, format.data(), sizeof header);
+        return header.biWidth > 0 && header.biWidth <= kLargestFrameSide && header.biHeight != 0 &&
+               header.biHeight >= -kLargestFrameSide && header.biHeight <= kLargestFrameSide &&
+               header.biBitCount <= 32;
+    }
+
     // The 256 x 256 32-bit DIB section DrawDib scales into (positive height: bottom row first),
     // selected into the memory DC until the movie is closed.
     bool CreatePicture() {

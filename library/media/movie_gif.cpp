@@ -16,7 +16,11 @@ public:
         height = static_cast<uint32_t>(decoder.Height());
         frameCount = static_cast<uint32_t>(decoder.FrameCount());
         image = CreateImageFrames(width, height, 1);
-        return image != 0;
+        // The device makes its largest texture for a canvas beyond it (a forged screen size):
+        // such a picture could never show the canvas whole, so the movie is not opened.
+        const ImageRecord* picture = LookupImage(image);
+        return picture && picture->nativeWidth >= static_cast<float>(width) &&
+               picture->nativeHeight >= static_cast<float>(height);
     }
 
     // A frame with a delay sets the pace from then on; a frame without one shows frame 0 and

@@ -3,13 +3,29 @@
 // any stream measured are kept for LastStreamDuration and LastStreamPosition.
 #include "media/mp3_sound.h"
 
+#include <cstdio>
+
 #include "ardelix/sound.h"
+#include "media/id3_tag.h"
 #include "media/sound_volume.h"
 
 namespace {
 
 int64_t lastStreamDuration = 0;
 int64_t lastStreamPosition = 0;
+
+// False for a file whose leading ID3v2 tag claims more bytes than the file holds: there are no
+// frames to play, and the platform's player fails inside its own threads on such a tag.
+bool TagFitsFile(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return true;  // what cannot be opened is left to the player to refuse
+    uint8_t head[Id3HeaderBytes];
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    const int64_t size = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
+    std::fclose(file);
+    const uint64_t tag = Id3TagLength(head, got);
+    return size >= 0 && tag <= uint64_t(size);
+}
 
 // MinGW's headers give IIDs, not __uuidof, for every DirectShow interface.
 template <typename Control>
@@ -43,6 +59,7 @@ HRESULT StreamSound::Load(const EngineString& newPath) {
     if (MultiByteToWideChar(CP_ACP, 0, newPath.c_str(), -1, widePath, MAX_PATH) == 0) {
         return HRESULT_FROM_WIN32(GetLastError());  // longer than a Windows path can be
     }
+    if (!TagFitsFile(newPath.c_str())) return VFW_E_INVALID_FILE_FORMAT;
     result = graph->RenderFile(widePath, nullptr);
     if (FAILED(result)) return result;
     path = newPath;
