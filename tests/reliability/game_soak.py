@@ -32,6 +32,9 @@ from board_reader import (BACKDROP, CURRENT_EMPTY, EMPTY, BoardReader, View, cel
 from x11_driver import Screen, click, find_window, move_pointer, press_key  # noqa: E402
 
 PARK = (150, 566)
+# The board rows and the first palette row, compared between views; the last row is left out,
+# since a carried peg is drawn just below and right of the pointer parked there.
+BOARD_AREA = (0, 96, 160, 544)
 SHORT_RUN_LIMIT_KB = 4096
 
 
@@ -81,8 +84,9 @@ class Failure(Exception):
 class Player:
     """The game's window and what the input done so far must have led to."""
 
-    def __init__(self, window):
+    def __init__(self, window, folder):
         self.window = window
+        self.folder = folder
         self.origin = client_origin(window)
         self.counts = {}
         self.help = False
@@ -104,6 +108,17 @@ class Player:
         time.sleep(0.15)
         return View(Screen.capture(self.window), self.origin)
 
+    def settled_view(self):
+        """A view of the board that the next view agrees with: the frames of earlier input are
+        all drawn."""
+        v = self.view()
+        for _ in range(10):
+            w = self.view()
+            if w.region_difference(v, *BOARD_AREA) == 0:
+                return w
+            v = w
+        raise Failure("the board keeps changing with no input")
+
     def count(self, name):
         self.counts[name] = self.counts.get(name, 0) + 1
 
@@ -113,6 +128,32 @@ class Player:
     def expect(self, condition, what):
         if not condition:
             raise Failure(what)
+
+    def until(self, act, check, what, attempts=4, seconds=4):
+        """Does act until check() gives a true value, and returns that. A key or button whose
+        press and release both fall between two frames is never seen by the game (its key table
+        forgets a key on key-up, and the mouse is polled once a frame), so on a busy machine an
+        input may have to be given again; each repeat is counted."""
+        for attempt in range(attempts):
+            if attempt:
+                self.count("inputs repeated")
+            act()
+            deadline = time.monotonic() + seconds
+            while True:
+                result = check()
+                if result:
+                    return result
+                if time.monotonic() > deadline:
+                    break
+        raise Failure(what)
+
+    def view_where(self, condition):
+        """A view for which condition holds, or None."""
+        v = self.view()
+        return v if condition(v) else None
+
+    def screenshots(self):
+        return len([n for n in os.listdir(self.folder) if n.startswith("ZRshot")])
 
     def next_field(self, rng):
         """The next (column, row, button) of a shuffled deck of every field with both buttons."""
@@ -128,55 +169,63 @@ class Player:
         if (x, y) == self.last_click:
             x += 1  # the pointer must move (see view)
         self.last_click = (x, y)
+
+        def act():
+            click(self.window, *self.at(x, y), button=button)
+
         if button == 1 and row == 1:
             self.count("quit plate")
-            self.quit_screen_round_trip(lambda: click(self.window, *self.at(x, y)))
-            return
-        click(self.window, *self.at(x, y), button=button)
-        if button == 1 and row == 0:
+            self.quit_screen_round_trip(act)
+        elif button == 1 and row == 0:
             self.count("new-game plate")
-            self.check_new_game()
+            self.until(act, lambda: self.view_where(self.cleared), "a new game did not clear the board")
+            self.count("new games seen")
         else:
             self.count("field")
+            act()
 
     def press(self, key):
         self.count(key)
+
+        def act():
+            press_key(self.window, key)
+
         if key == "Escape":
-            self.quit_screen_round_trip(lambda: press_key(self.window, "Escape"))
-            return
-        press_key(self.window, key)
-        if key == "F1":
+            self.quit_screen_round_trip(act)
+        elif key == "F1":
             self.help = not self.help
-            self.expect(self.help_shown(self.view()) == self.help,
-                        f"F1 did not {'show' if self.help else 'hide'} the help plate")
+            self.until(act, lambda: self.view_where(lambda v: self.help_shown(v) == self.help),
+                       f"F1 did not {'show' if self.help else 'hide'} the help plate")
         elif key == "F2":
-            self.check_new_game()
+            self.until(act, lambda: self.view_where(self.cleared), "a new game did not clear the board")
+            self.count("new games seen")
+        elif key == "F12":
+            shots = self.screenshots() + 1
+            self.until(act, lambda: self.screenshots() >= shots, "F12 wrote no screenshot")
+        else:
+            act()
 
     def help_shown(self, v):
         """The help plate darkens the menu plates; only their right ends are read, which hold no
         help text (the plate also covers grid row 2, which changes when a game is over)."""
         return luminance(v.mean(132, 4, 158, 60)) < 0.75 * luminance(self.plain_menu)
 
-    def check_new_game(self):
-        v = self.view()
+    def cleared(self, v):
+        """The board of a new game: every hole empty, the bottom row current."""
         rows = [self.reader.read_row(v, r) for r in range(13)]
-        self.expect(all(row == [EMPTY] * 4 for row in rows[:12]) and rows[12] == [CURRENT_EMPTY] * 4,
-                    f"a new game did not clear the board: {rows}")
-        self.count("new games seen")
+        return all(row == [EMPTY] * 4 for row in rows[:12]) and rows[12] == [CURRENT_EMPTY] * 4
 
     def quit_screen_round_trip(self, open_it):
         """Opens the quit screen, which must show, and leaves it with Escape: the board must be
         drawn again as it was."""
-        before = self.view()
-        open_it()
-        self.expect(BoardReader.quit_screen_shown(self.view()), "the quit screen did not appear")
-        press_key(self.window, "Escape")
-        after = self.view()
-        self.expect(self.board_shown(after), "Escape on the quit screen did not go back to the board")
-        worst = after.region_difference(before, 0, 96, 160, 576)
+        before = self.settled_view()
+        self.until(open_it, lambda: self.view_where(BoardReader.quit_screen_shown),
+                   "the quit screen did not appear")
+        after = self.until(lambda: press_key(self.window, "Escape"), lambda: self.view_where(self.board_shown),
+                           "Escape on the quit screen did not go back to the board")
+        worst = after.region_difference(before, *BOARD_AREA)
         self.expect(worst <= 8, f"the board changed across the quit screen (by up to {worst})")
         self.count("quit screen round trips")
-
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -200,7 +249,7 @@ def main():
     game = subprocess.Popen([args.wine_run, "--timeout", str(limit), "Quintorella.exe"], cwd=folder)
     rng = random.Random(20261215)
     try:
-        player = Player(find_window("Quintorella"))
+        player = Player(find_window("Quintorella"), folder)
         deadline = time.monotonic() + 30
         while not player.board_shown(fresh := player.view()):
             if time.monotonic() > deadline:
@@ -209,6 +258,15 @@ def main():
             time.sleep(0.2)
         player.reader = BoardReader(fresh)
         player.plain_menu = fresh.mean(132, 4, 158, 60)
+
+        # Every kind of input once before the clock starts: the first help plate, screenshot and
+        # quit screen make Wine cache glyphs and encoders (2.5 MB for the first help text), which
+        # is warm-up, not growth.
+        for key in ("F1", "F1", "F12", "F2", "Escape", "Return"):
+            player.press(key)
+        for field in ((0, 16, 1), (0, 15, 1), (0, 15, 3), (1, 1, 1), (2, 0, 1)):
+            player.deck.append(field)
+            player.click_field(rng)
 
         start = time.monotonic()
         checkpoint_at = 60.0 if args.seconds >= 240 else args.seconds / 4
@@ -222,32 +280,30 @@ def main():
             else:
                 player.press(rng.choice(["F1", "F2", "Return", "Return", "Escape", "F12"]))
             if rng.randrange(15) == 0:
-                player.expect(player.board_shown(player.view()), "the board is no longer drawn")
+                player.expect(player.board_shown(player.settled_view()), "the board is no longer drawn")
             if checkpoint is None and time.monotonic() - start >= checkpoint_at:
                 checkpoint = game_memory_kb(game.pid)
         end = game_memory_kb(game.pid)
         counts = player.counts
-        inputs = sum(v for k, v in counts.items() if k not in ("new games seen", "quit screen round trips"))
+        inputs = sum(v for k, v in counts.items() if k not in ("new games seen", "quit screen round trips", "inputs repeated"))
         print(f"game soak: {inputs} inputs in {time.monotonic() - start:.0f} s "
               f"({', '.join(f'{k} {v}' for k, v in sorted(counts.items()))})")
         print(f"game soak: {len(player.fields)} of 180 field and button pairs clicked")
         print(f"game soak: private memory {checkpoint} kB at the checkpoint, {end} kB at the end"
               + (f" ({end - checkpoint:+d} kB)" if checkpoint is not None and end is not None else ""))
-        time.sleep(1)  # the last screenshot is written before the game reads the next key
-        shots = [n for n in os.listdir(folder) if n.startswith("ZRshot")]
-        print(f"game soak: {len(shots)} screenshots written")
-        player.expect(len(shots) == counts.get("F12", 0),
-                      f"{counts.get('F12', 0)} presses of F12 wrote {len(shots)} screenshots")
+        shots = player.screenshots()
+        print(f"game soak: {shots} screenshots written")
+        player.expect(shots == counts.get("F12", 0), f"{counts.get('F12', 0)} presses of F12 wrote {shots} screenshots")
         if checkpoint is None or end is None:
             raise Failure("the game's memory could not be read")
         if end - checkpoint > args.memory_limit_kb:
             raise Failure(f"memory grew by {end - checkpoint} kB (bound {args.memory_limit_kb} kB)")
-        click(player.window, *player.at(80, 40))  # the quit plate
-        player.expect(BoardReader.quit_screen_shown(player.view()), "the quit screen did not appear")
-        press_key(player.window, "Return")
-        code = game.wait(30)
-        if code != 0:
-            print(f"FAILED: confirming the quit screen ended the game with code {code}", file=sys.stderr)
+        player.until(lambda: click(player.window, *player.at(80, 40)),  # the quit plate
+                     lambda: player.view_where(BoardReader.quit_screen_shown), "the quit screen did not appear")
+        player.until(lambda: press_key(player.window, "Return"), lambda: game.poll() is not None,
+                     "Enter on the quit screen did not end the game")
+        if game.returncode != 0:
+            print(f"FAILED: confirming the quit screen ended the game with code {game.returncode}", file=sys.stderr)
             return 1
         print("game soak: passed")
         return 0
