@@ -35,7 +35,10 @@ PARK = (150, 566)
 # The board rows and the first palette row, compared between views; the last row is left out,
 # since a carried peg is drawn just below and right of the pointer parked there.
 BOARD_AREA = (0, 96, 160, 544)
-SHORT_RUN_LIMIT_KB = 4096
+# A short run's bound: after the warm-up inputs, measured 40 s runs grew by 4 to 160 kB between
+# the checkpoint and the end, while the game left idle stays flat; a game that kept 2 kB per frame
+# grew by 2.7 MB over the same run.
+SHORT_RUN_LIMIT_KB = 512
 
 
 def descendants(pid):
