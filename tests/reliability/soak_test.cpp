@@ -75,8 +75,9 @@ SoakKind PickKind(std::mt19937& rng) {
 
 TEST(LibrarySoak, RandomCreateAndDeleteKeepsSlotsObjectsAndMemory) {
     const long long operations = EnvironmentNumber("ARDELIX_SOAK_OPERATIONS", 4000);
-    // A short run ends close to its checkpoint: its library heap moved by 1.5 to 2 kB in
-    // measured runs, where a record leaked per deletion would add tens of kB.
+    // A short run's bound: with every soak object deleted, the library heap moved by 1 to 2 kB
+    // between checkpoint and end in measured runs (registry slot vectors reaching their size);
+    // bank blocks leaked on release made it 326 kB.
     const long long limitKb = EnvironmentNumber("ARDELIX_SOAK_MEMORY_LIMIT_KB", 32);
     TempWorkingFolder folder;
     WriteWave("soak.wav");
@@ -129,7 +130,8 @@ TEST(LibrarySoak, RandomCreateAndDeleteKeepsSlotsObjectsAndMemory) {
         << "the library holds more memory with every soak object deleted than at the checkpoint";
     // The process as a whole also carries the platform's own cost: Wine keeps 100 to 200 bytes
     // of every Direct3D resource created and released, even with no library involved, which came
-    // to 400 to 870 bytes per operation in short runs on a busy machine (27 over 100 000). A
+    // to 400 to 870 bytes per operation in short runs on a busy machine (27 to 69 over runs of
+    // 100 000). A
     // device object the library failed to release would hold its pixels or vertices, kilobytes
     // each; this bound is for those.
     EXPECT_LE(privateAtEnd - privateAtCheckpoint, limitKb * 1024 + 2048 * opsAfter)
