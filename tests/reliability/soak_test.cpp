@@ -1,153 +1,141 @@
-// The library soak: images, pictures, render images and fonts created and deleted in random order
-// for ARDELIX_SOAK_SECONDS (a few seconds in the test command, minutes from scripts/soak). Every
-// new object must take the first empty slot of its registry, deleting a dead handle changes
-// nothing, and private memory with every object deleted at the end is within 1 MB of the same
-// measure after the first minute (after the first quarter of a shorter run) when
-// ARDELIX_SOAK_MEMORY_LIMIT_KB asks for that bound.
+// The library soak: images, pictures, render images, fonts, banks, WAV sounds and 3D entities made
+// and deleted in random order, ARDELIX_SOAK_OPERATIONS times (a few thousand in the test command,
+// 100 000 from scripts/soak), in one 3D display mode where all of them can live. Every new object
+// must take the first empty slot of its registry and every live object keep what it was made
+// with. With every soak object deleted, private memory at the end must stay within
+// ARDELIX_SOAK_MEMORY_LIMIT_KB of the same measure at the checkpoint: after the first minute, or
+// after the first half of the operations when that comes sooner.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "ardelix/fonts.h"
 #include "ardelix/graphics.h"
-#include "ardelix/images.h"
 #include "ardelix/shell.h"
-#include "images/image_record.h"
+#include "media/sound_system.h"
+#include "reliability/soak_world.h"
+#include "reliability/heap_bytes.h"
 #include "support/process_memory.h"
-#include "support/test_pictures.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-// What a registry must look like: which slots are live. New objects go to the first empty one.
-struct SlotModel {
-    std::vector<bool> live;
-    int32_t NextHandle() const {
-        for (size_t i = 0; i < live.size(); ++i)
-            if (!live[i]) return int32_t(i + 1);
-        return int32_t(live.size() + 1);
-    }
-    void Took(int32_t handle) {
-        if (size_t(handle) > live.size()) live.resize(size_t(handle), false);
-        live[size_t(handle) - 1] = true;
-    }
-    std::vector<int32_t> Live(int32_t keep = 0) const {
-        std::vector<int32_t> out;
-        for (size_t i = 0; i < live.size(); ++i)
-            if (live[i] && int32_t(i + 1) != keep) out.push_back(int32_t(i + 1));
-        return out;
-    }
-};
-
-double SoakSeconds() {
-    const char* value = std::getenv("ARDELIX_SOAK_SECONDS");
-    return value ? std::atof(value) : 6.0;
+long long EnvironmentNumber(const char* name, long long fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::atoll(value) : fallback;
 }
 
-TEST(LibrarySoak, RandomCreateAndDeleteKeepsSlotsAndMemory) {
-    ASSERT_TRUE(InitDisplay2D(320, 240, 32, 2, 0));
-    const std::vector<uint8_t> tga = SolidTga(20, 12, 0xFF8040C0);
-    SlotModel images, fonts;
-    fonts.Took(1);  // the default font, kept throughout
+// A 0.2 s 16-bit mono PCM WAV file of a square wave at 22050 samples per second.
+void WriteWave(const char* path) {
+    const uint32_t samples = 4410;
+    std::vector<uint8_t> out;
+    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    text("RIFF");
+    u32(36 + samples * 2);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(22050);
+    u32(44100);
+    u16(2);
+    u16(16);
+    text("data");
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16((i / 25) % 2 ? 0x2000 : 0xE000);
+    FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(out.data(), 1, out.size(), f), out.size());
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
+// Which kind the next operation works on: each kind of registry gets a fair share, the seven
+// entity makers share the entity registry's.
+SoakKind PickKind(std::mt19937& rng) {
+    const uint32_t p = rng() % 100;
+    if (p < 30) return SoakKind(kSoakImage + p % 3);
+    if (p < 40) return kSoakFont;
+    if (p < 55) return kSoakBank;
+    if (p < 70) return kSoakSound;
+    return SoakKind(kSoakCube + rng() % (kSoakSky - kSoakCube + 1));
+}
+
+TEST(LibrarySoak, RandomCreateAndDeleteKeepsSlotsObjectsAndMemory) {
+    const long long operations = EnvironmentNumber("ARDELIX_SOAK_OPERATIONS", 4000);
+    // A short run's bound: with every soak object deleted, the library heap moved by 1 to 2 kB
+    // between checkpoint and end in measured runs (registry slot vectors reaching their size);
+    // bank blocks leaked on release made it 326 kB.
+    const long long limitKb = EnvironmentNumber("ARDELIX_SOAK_MEMORY_LIMIT_KB", 32);
+    TempWorkingFolder folder;
+    WriteWave("soak.wav");
+    ASSERT_TRUE(InitDisplay3D(320, 240, 32, 2, 0));
+    ASSERT_NE(SoundDevice(), nullptr) << "no audio device: run under scripts/wine-run --sound";
+
+    SoakWorld world("soak.wav");
     std::mt19937 rng(20261215);
-    const double seconds = SoakSeconds();
-    const double checkpointAt = seconds >= 240 ? 60.0 : seconds / 4;
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    auto deleteAll = [&] {
-        for (int32_t h : images.Live()) {
-            DeleteImage(h);
-            images.live[size_t(h) - 1] = false;
-        }
-        for (int32_t h : fonts.Live(1)) {
-            (DeleteFont)(h);
-            fonts.live[size_t(h) - 1] = false;
-        }
-    };
-    long long operations = 0, created = 0, reused = 0, baseline = -1;
-    size_t mostImages = 0;
-    while (elapsed() < seconds) {
-        const uint32_t pick = rng() % 10;
-        const std::vector<int32_t> liveImages = images.Live();
-        if (pick < 5 && liveImages.size() < 48) {
-            const int32_t expected = images.NextHandle();
-            int32_t h = 0;
-            switch (rng() % 3) {
-                case 0:
-                    h = CreateImageFrames(8 + rng() % 40, 8 + rng() % 40, 1 + rng() % 3);
-                    break;
-                case 1:
-                    h = LoadImageMemory(tga.data(), uint32_t(tga.size()));
-                    break;
-                default:
-                    h = CreateRenderImage(8 + rng() % 64, 8 + rng() % 64);
-                    SetDrawTarget(h);
-                    SetDrawColorARGB(0xFF000000u | rng());
-                    DrawRectangle(0, 0, 4, 4, 1);
-                    SetDrawTarget(BackBufferHandle());
-                    break;
-            }
-            ASSERT_EQ(h, expected) << "operation " << operations;
-            reused += size_t(h) <= images.live.size();
-            images.Took(h);
-            ++created;
-            mostImages = std::max(mostImages, images.Live().size());
-        } else if (pick < 8 && !liveImages.empty()) {
-            const int32_t h = liveImages[rng() % liveImages.size()];
-            DrawImageFrame(h, int32_t(rng() % 300), int32_t(rng() % 220), 0);
-            DeleteImage(h);
-            images.live[size_t(h) - 1] = false;
-            DeleteImage(h);  // a second time: nothing left to delete
-        } else if (pick == 8 && fonts.Live().size() < 8) {
-            const int32_t expected = fonts.NextHandle();
-            const int32_t h = LoadFontFace("Arial", 10 + int32_t(rng() % 20), 0, 0, 0);
-            ASSERT_EQ(h, expected) << "operation " << operations;
-            fonts.Took(h);
-            ++created;
-        } else {
-            const std::vector<int32_t> liveFonts = fonts.Live(1);
-            if (!liveFonts.empty()) {
-                const int32_t h = liveFonts[rng() % liveFonts.size()];
-                // Measured, not drawn: Wine's D3DX keeps about 400 kB of every font that drew
-                // text when it is released, which would swamp what the library itself holds.
-                (SelectFont)(h);
-                ASSERT_GT(MeasureTextWidth("soak"), 0u);
-                (SelectFont)(1);
-                (DeleteFont)(h);
-                fonts.live[size_t(h) - 1] = false;
-            }
-        }
-        ++operations;
-        if (operations % 64 == 0) {
+    long long done = 0, checkpointAt = -1;
+    long long heapAtCheckpoint = 0, privateAtCheckpoint = 0;
+    double checkpointSeconds = 0;
+    while (done < operations && !HasFailure()) {
+        if (!world.Step(PickKind(rng), rng)) continue;
+        ++done;
+        if (done % 64 == 0) {
+            world.DrawFrame(rng);
             PresentFrame();
             ASSERT_EQ(PumpFrame(), 1);
         }
-        if (baseline < 0 && elapsed() >= checkpointAt) {
-            deleteAll();
-            baseline = ProcessPrivateBytes();
+        if (done % 1000 == 0) world.CheckAllIntact();
+        if (checkpointAt < 0 && (elapsed() >= 60.0 || done >= operations / 2)) {
+            world.DeleteAll();
+            heapAtCheckpoint = LiveHeapBytes();
+            privateAtCheckpoint = ProcessPrivateBytes();
+            checkpointAt = done;
+            checkpointSeconds = elapsed();
         }
     }
-    EXPECT_EQ(Images()->images.Count(), int32_t(images.live.size()))
-        << "the registry grows only to the most objects alive at once";
-    EXPECT_LE(images.live.size(), mostImages);
-    deleteAll();
-    const long long end = ProcessPrivateBytes();
+    ASSERT_FALSE(HasFailure()) << "stopped after " << done << " operations";
+    world.CheckRegistrySizes();
+    world.DeleteAll();
+    const long long heapAtEnd = LiveHeapBytes(), privateAtEnd = ProcessPrivateBytes();
+    const long long opsAfter = done - checkpointAt;
+    const SoakTally& tally = world.Tally();
     std::printf(
-        "library soak: %lld operations (%lld objects made, %lld in reused slots) in %.0f s; "
-        "private bytes %lld at the checkpoint, %lld at the end (%+lld)\n",
-        operations, created, reused, elapsed(), baseline, end, end - baseline);
-    ASSERT_GT(baseline, 0) << "private bytes cannot be read";
-    // Under Wine every texture made and every frame presented leaves some memory behind in the
-    // platform itself, so the bound is applied to long runs on request (scripts/soak sets it).
-    if (const char* limit = std::getenv("ARDELIX_SOAK_MEMORY_LIMIT_KB")) {
-        EXPECT_LE(std::llabs(end - baseline), std::atoll(limit) * 1024);
-    }
+        "library soak: %lld operations in %.0f s (%lld objects made, %lld in reused slots, %lld "
+        "deleted, %lld eighth lights refused)\n"
+        "library soak: checkpoint after operation %lld (%.0f s); library heap %lld -> %lld bytes "
+        "(%+lld); process private bytes %lld -> %lld (%+lld, %.0f per later operation)\n",
+        done, elapsed(), tally.made, tally.reused, tally.deleted, tally.refused, checkpointAt,
+        checkpointSeconds, heapAtCheckpoint, heapAtEnd, heapAtEnd - heapAtCheckpoint,
+        privateAtCheckpoint, privateAtEnd, privateAtEnd - privateAtCheckpoint,
+        double(privateAtEnd - privateAtCheckpoint) / double(opsAfter > 0 ? opsAfter : 1));
+    ASSERT_GT(privateAtCheckpoint, 0) << "private bytes cannot be read";
+    EXPECT_LE(std::llabs(heapAtEnd - heapAtCheckpoint), limitKb * 1024)
+        << "the library holds more memory with every soak object deleted than at the checkpoint";
+    // The process as a whole also carries the platform's own cost: Wine keeps 100 to 200 bytes
+    // of every Direct3D resource created and released, even with no library involved, which came
+    // to 400 to 870 bytes per operation in short runs on a busy machine (27 to 69 over runs of
+    // 100 000). A
+    // device object the library failed to release would hold its pixels or vertices, kilobytes
+    // each; this bound is for those.
+    EXPECT_LE(privateAtEnd - privateAtCheckpoint, limitKb * 1024 + 2048 * opsAfter)
+        << "process memory grew by more than the platform's share";
     ShutdownDevices();
 }
 
