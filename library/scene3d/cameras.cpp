@@ -153,6 +153,11 @@ void ReleaseScene3DDeviceObjects() {
     Scene().entities->ForEach([](int32_t handle, Entity& e) {
         if (e.kind == EntityKindCamera) SaveCameraTransforms(handle);
     });
+    // A reset turns the device's lights off anyway; Wine's does not free the slots of lights left
+    // on, and after eight resets no light can be enabled any more.
+    IDirect3DDevice9* device = D3DDevice();
+    for (const LightEntity* light : Scene().lightSlots)
+        if (light && device) device->LightEnable(static_cast<DWORD>(light->lightIndex), FALSE);
 }
 
 bool RestoreScene3DDeviceObjects() {
@@ -160,5 +165,8 @@ bool RestoreScene3DDeviceObjects() {
     Scene().entities->ForEach([](int32_t handle, Entity& e) {
         if (e.kind == EntityKindCamera) RestoreCameraTransforms(handle);
     });
+    // The lights are back before the next scene update, for draws made without one.
+    for (LightEntity* light : Scene().lightSlots)
+        if (light) light->Update();
     return true;
 }

@@ -26,6 +26,10 @@ void RotateAxes(EntityFrame& frame, Vec3 axis, float degrees) {
     frame.up = TransformCoord(frame.up, r);
 }
 
+bool SameVector(Vec3 a, Vec3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 }  // namespace
 
 void TurnFrameOwnAxes(EntityFrame& frame, float pitch, float yaw, float roll) {
@@ -54,9 +58,17 @@ void ApplyFrameMatrix(EntityFrame& frame, const Mat4& m) {
 }
 
 void Reorthonormalise(EntityFrame& frame) {
+    if (frame.orthonormalKnown && SameVector(frame.right, frame.orthonormal[0]) &&
+        SameVector(frame.up, frame.orthonormal[1]) &&
+        SameVector(frame.forward, frame.orthonormal[2]))
+        return;
     frame.forward = Normalize(frame.forward);
     frame.right = Normalize(Cross(frame.up, frame.forward));
     frame.up = Normalize(Cross(frame.forward, frame.right));
+    frame.orthonormal[0] = frame.right;
+    frame.orthonormal[1] = frame.up;
+    frame.orthonormal[2] = frame.forward;
+    frame.orthonormalKnown = true;
 }
 
 void ComposeWorldMatrix(EntityFrame& frame, const Mat4* parent) {

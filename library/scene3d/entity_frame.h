@@ -15,6 +15,11 @@ struct EntityFrame {
     Vec3 right{1.0f, 0.0f, 0.0f};
     Vec3 target;
     bool targetPending = false;
+    // The axes the last re-orthonormalisation produced. Normalising axes that are already unit
+    // length can flip their last bits back and forth, so a still entity (or camera) would get a
+    // different matrix at every other update; axes equal to these are left as they are.
+    bool orthonormalKnown = false;
+    Vec3 orthonormal[3];  // right, up, forward
 };
 
 // Position, previous position and the translation row all take the point.
@@ -29,7 +34,8 @@ void TurnFrameOwnAxes(EntityFrame& frame, float pitch, float yaw, float roll);
 void TurnFrameWorldAxes(EntityFrame& frame, float pitch, float yaw, float roll);
 // The matrix as given; the axes taken from its first three rows; position untouched.
 void ApplyFrameMatrix(EntityFrame& frame, const Mat4& m);
-// forward normalised, right = up x forward, up = forward x right (all normalised).
+// forward normalised, right = up x forward, up = forward x right (all normalised); axes that are
+// the previous call's result are kept, so repeating it never changes them.
 void Reorthonormalise(EntityFrame& frame);
 
 // The mesh update: axes re-orthonormalised unless an aim is pending, rows = axes and position,

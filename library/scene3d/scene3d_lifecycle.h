@@ -9,7 +9,9 @@ void StopScene3D();
 // Shutdown: every terrain freed with its device buffers and textures (a terrain made for one
 // device is not kept for the next); terrain handles become invalid.
 void StopTerrains();
-// Minimise: every camera saves the device's view, projection and world transforms.
+// Minimise: every camera saves the device's view, projection and world transforms, and the
+// device's lights are turned off before the reset.
 void ReleaseScene3DDeviceObjects();
-// After a reset: every camera gives its saved transforms back (in creation order). Never fails.
+// After a reset: every camera gives its saved transforms back (in creation order) and every
+// enabled light in a light slot is applied again. Never fails.
 bool RestoreScene3DDeviceObjects();

@@ -5,10 +5,13 @@
 // without a row fails the suite by name.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <d3dx9.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,17 +23,36 @@
 #include "ardelix/files.h"
 #include "ardelix/movies.h"
 #include "ardelix/net.h"
+#include "ardelix/scene3d.h"
 #include "ardelix/sound.h"
 #include "images/draw_target.h"
 #include "images/image_record.h"
 #include "reliability/header_scan.h"
+#include "scene3d/scene_device_fixture.h"
+#include "scene3d/scene_records.h"
 #include "support/back_buffer_pixels.h"
 #include "support/temp_folder.h"
 #include "support/test_pictures.h"
 
 namespace {
 
-enum class Kind { Image, Buffer, Font, PlayerSlot, Stream, Bank, Machine, Sound, Movie };
+enum class Kind {
+    Image,
+    Buffer,
+    Font,
+    PlayerSlot,
+    Stream,
+    Bank,
+    Machine,
+    Sound,
+    Movie,
+    Entity,   // any entity kind
+    Mesh,     // meshes only: a live light or camera is refused too
+    Light,    // lights only
+    Camera,   // cameras only
+    Parent,   // an optional parent entity: a bad one gives a mesh without a parent
+    Terrain,  // terrains have their own registry
+};
 
 struct HandleRow {
     const char* function;
@@ -40,9 +62,11 @@ struct HandleRow {
     // The value a handle that names nothing must give; none for functions without a result, which
     // are judged by what they leave unchanged.
     std::optional<int64_t> failure;
-    // The live handle that gives another answer (the canvas when 0; pixel tests need a lockable
-    // picture).
+    // The live handle that gives another answer (the kind's usual live object when 0; pixel tests
+    // need a lockable picture).
     int32_t live = 0;
+    // False where a live handle rightly gives the failure value too (motion is always zero).
+    bool liveAnswerDiffers = true;
 };
 
 // The objects every row works next to. Registries end up with holes in different places so that a
@@ -59,6 +83,15 @@ struct World {
     uint32_t baseWidth = 0, liveFontWidth = 0;
     std::vector<uint32_t> screen;
     std::vector<uint8_t> pixels = std::vector<uint8_t>(64 * 64 * 4, 0x7F);
+    // The 3D scene, with its holes placed so that the live terrain names an emptied entity slot
+    // and the live cube an emptied terrain slot:
+    //   entities 1 camera, 2 deleted, 3 cube, 4 spot light, 5 deleted, 6 sphere child of the cube
+    //   terrains 1 deleted, 2 height field, 3 deleted
+    int32_t camera = 0, cube = 0, light = 0, sphere = 0, deletedEntity = 0, entityEnd = 0;
+    int32_t terrain = 0, deletedTerrain = 0, terrainEnd = 0;
+    float terrainHeight = 0.0f;
+    // The centre pixel of the two immediate draws without a texture.
+    uint32_t untexturedPrimitives = 0, untexturedBillboard = 0;
 };
 World w;
 TempWorkingFolder* folder = nullptr;
@@ -71,6 +104,46 @@ void PaintCanvas(int32_t canvas) {
     SetDrawColorARGB(kCanvasColour);
     DrawRectangle(0, 0, 32, 32, 1);
     SetDrawTarget(BackBufferHandle());
+}
+
+// 0 when the getter wrote the zero vector into its out argument and returned that argument.
+int64_t ZeroVectorOrNot(D3DXVECTOR3* (*get)(D3DXVECTOR3*, int32_t), int32_t h) {
+    D3DXVECTOR3 out(7.0f, 7.0f, 7.0f);
+    if (get(&out, h) != &out) return 2;
+    return int64_t{out.x != 0.0f || out.y != 0.0f || out.z != 0.0f};
+}
+
+// The centre pixel of what a draw leaves on a cleared screen; the screen is cleared again after.
+uint32_t CentrePixelOf(const std::function<void()>& draw) {
+    ClearScreen();
+    draw();
+    const uint32_t pixel = ReadBackBuffer().At(160, 120);
+    ClearScreen();
+    return pixel;
+}
+
+// 1 when a new mesh has a parent, 0 when it has none; the mesh is deleted again.
+int64_t MadeWithParent(int32_t mesh) {
+    const Entity* made = FindEntity(mesh);
+    if (!made) return -1;
+    const int64_t linked = made->parent != nullptr;
+    DeleteEntity(mesh);
+    return linked;
+}
+
+// A 4 x 4 square at the origin, both windings, in front of the camera.
+void DrawSquare(int32_t image) {
+    static const D3DXVECTOR3 corners[4] = {{-2, -2, 0}, {-2, 2, 0}, {2, -2, 0}, {2, 2, 0}};
+    static const int order[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+    D3DXVECTOR3 positions[12], normals[12];
+    float uv[24];
+    for (int i = 0; i < 12; ++i) {
+        positions[i] = corners[order[i]];
+        normals[i] = D3DXVECTOR3(0, 0, -1);
+        uv[2 * i] = order[i] >= 2 ? 1.0f : 0.0f;
+        uv[2 * i + 1] = order[i] % 2 ? 0.0f : 1.0f;
+    }
+    DrawPrimitivesAt(0, 0, 0, positions, normals, uv, D3DPT_TRIANGLELIST, 12, 4, image, 0);
 }
 
 // ImageBoxesOverlap and friends are set up so that a live handle in the bad one's place would
@@ -539,6 +612,154 @@ std::vector<HandleRow> Rows() {
          Kind::Image,
          [](int32_t h) { return DrawMoviePicture(h, 10, 10), 0; },
          {}},
+        // ---- 3D scene ----
+        {"DeleteEntity", "handle", Kind::Entity, [](int32_t h) { return DeleteEntity(h), 0; }, {}},
+        {"SetEntityPosition", "handle", Kind::Entity,
+         [](int32_t h) { return SetEntityPosition(h, 9, 9, 9), 0; }, {}},
+        {"ShiftEntity", "handle", Kind::Entity, [](int32_t h) { return ShiftEntity(h, 1, 1, 1), 0; },
+         {}},
+        {"AdvanceEntity", "handle", Kind::Entity,
+         [](int32_t h) { return AdvanceEntity(h, 1, 1, 1), 0; }, {}},
+        {"TurnEntityOwnAxes", "handle", Kind::Entity,
+         [](int32_t h) { return TurnEntityOwnAxes(h, 10, 20, 30, 0), 0; }, {}},
+        // All three angles 0 would reset a wrongly taken entity's turn.
+        {"TurnEntityWorldAxes", "handle", Kind::Entity,
+         [](int32_t h) { return TurnEntityWorldAxes(h, 0, 0, 0, 0), 0; }, {}},
+        {"AimEntityAt", "handle", Kind::Entity, [](int32_t h) { return AimEntityAt(h, 5, 5, 5), 0; },
+         {}},
+        {"EnableEntity", "handle", Kind::Entity, [](int32_t h) { return EnableEntity(h), 0; }, {}},
+        {"DisableEntity", "handle", Kind::Entity, [](int32_t h) { return DisableEntity(h), 0; }, {}},
+        {"GetEntityPositionX", "handle", Kind::Entity,
+         [](int32_t h) { return int64_t{GetEntityPositionX(h, 0) != 0.0f}; }, 0},
+        {"GetEntityPositionY", "handle", Kind::Entity,
+         [](int32_t h) { return int64_t{GetEntityPositionY(h, 1) != 0.0f}; }, 0},
+        {"GetEntityPositionZ", "handle", Kind::Entity,
+         [](int32_t h) { return int64_t{GetEntityPositionZ(h, 0) != 0.0f}; }, 0},
+        {"GetEntityPosition", "handle", Kind::Entity,
+         [](int32_t h) {
+             return ZeroVectorOrNot([](D3DXVECTOR3* out, int32_t e) {
+                 return GetEntityPosition(out, e, 1);
+             }, h);
+         },
+         0},
+        {"GetEntityPitch", "handle", Kind::Entity,
+         [](int32_t h) { return int64_t{GetEntityPitch(h) != 0.0f}; }, 0},
+        {"GetEntityYaw", "handle", Kind::Entity,
+         [](int32_t h) { return int64_t{GetEntityYaw(h) != 0.0f}; }, 0},
+        {"GetEntityRoll", "handle", Kind::Entity,
+         [](int32_t h) { return int64_t{GetEntityRoll(h) != 0.0f}; }, 0},
+        {"GetEntityRightAxis", "handle", Kind::Entity,
+         [](int32_t h) { return ZeroVectorOrNot(GetEntityRightAxis, h); }, 0},
+        {"GetEntityUpAxis", "handle", Kind::Entity,
+         [](int32_t h) { return ZeroVectorOrNot(GetEntityUpAxis, h); }, 0},
+        {"GetEntityForwardAxis", "handle", Kind::Entity,
+         [](int32_t h) { return ZeroVectorOrNot(GetEntityForwardAxis, h); }, 0},
+        {"GetEntityName", "handle", Kind::Entity,
+         [](int32_t h) {
+             EngineString out("stale");
+             return GetEntityName(&out, h) == &out ? out.Length() : -1;
+         },
+         0},
+        {"SetEntityName", "handle", Kind::Entity,
+         [](int32_t h) { return SetEntityName(h, "Renamed"), 0; }, {}},
+        {"SetEntityRadius", "handle", Kind::Entity,
+         [](int32_t h) { return SetEntityRadius(h, 40.0f), 0; }, {}},
+        {"GetEntityRadius", "handle", Kind::Entity,
+         [](int32_t h) { return int64_t{GetEntityRadius(h) != 0.0f}; }, 0},
+        // Every entity's motion is zero, so a live handle gives the failure value too.
+        {"GetEntityMotion", "handle", Kind::Entity,
+         [](int32_t h) { return ZeroVectorOrNot(GetEntityMotion, h); }, 0, 0, false},
+        {"IsEntityInFrustum", "handle", Kind::Mesh,
+         [](int32_t h) { return int64_t{IsEntityInFrustum(h)}; }, 0},
+        {"GetEntityViewDepth", "handle", Kind::Mesh,
+         [](int32_t h) { return int64_t{GetEntityViewDepth(h) != 0.0f}; }, 0},
+        {"SetEntityMatrix", "handle", Kind::Entity,
+         [](int32_t h) {
+             D3DMATRIX m = {};
+             m._11 = m._22 = m._33 = m._44 = 2.0f;
+             m._41 = 50.0f;
+             return SetEntityMatrix(h, &m), 0;
+         },
+         {}},
+        // 0 when the out matrix holds the identity.
+        {"GetEntityMatrix", "handle", Kind::Entity,
+         [](int32_t h) {
+             D3DMATRIX out;
+             std::memset(&out, 0x55, sizeof(out));
+             if (GetEntityMatrix(&out, h) != &out) return int64_t{2};
+             const D3DMATRIX identity = ToDeviceMatrix(IdentityMatrix());
+             return int64_t{std::memcmp(&out, &identity, sizeof(out)) != 0};
+         },
+         0},
+        // The other handle names the cube, which touches itself and its neighbours.
+        {"EntitiesTouch", "handleA", Kind::Entity,
+         [](int32_t h) { return int64_t{EntitiesTouch(h, w.cube)}; }, 0},
+        {"EntitiesTouch", "handleB", Kind::Entity,
+         [](int32_t h) { return int64_t{EntitiesTouch(w.cube, h)}; }, 0},
+        {"EntityTouchesSphere", "handle", Kind::Entity,
+         [](int32_t h) { return int64_t{EntityTouchesSphere(1, 2, 3, 1, h)}; }, 0},
+        {"DuplicateMesh", "handle", Kind::Mesh,
+         [](int32_t h) {
+             const int32_t copy = DuplicateMesh(h);
+             if (copy != 0) DeleteEntity(copy);
+             return copy;
+         },
+         0},
+        {"GetEntityKind", "handle", Kind::Entity, [](int32_t h) { return GetEntityKind(h); }, 0},
+        // A parent that names no entity gives a mesh without a parent (the new mesh may take the
+        // very slot the bad handle names).
+        {"NewCubeMesh", "parent", Kind::Parent,
+         [](int32_t h) { return MadeWithParent(NewCubeMesh(h)); }, 0},
+        {"NewSphereMesh", "parent", Kind::Parent,
+         [](int32_t h) { return MadeWithParent(NewSphereMesh(6, h)); }, 0},
+        {"LoadMeshModel", "parent", Kind::Parent,
+         [](int32_t h) { return MadeWithParent(LoadMeshModel("absent.x", h)); }, 0},
+        {"SetMeshTexture", "handle", Kind::Mesh,
+         [](int32_t h) { return SetMeshTexture(h, "picture.tga", 0, 0), 0; }, {}},
+        {"ScaleMeshVertices", "handle", Kind::Mesh,
+         [](int32_t h) { return ScaleMeshVertices(h, 3, 3, 3), 0; }, {}},
+        {"SetMeshColour", "handle", Kind::Mesh,
+         [](int32_t h) { return SetMeshColour(h, 0.1f, 0.2f, 0.3f), 0; }, {}},
+        {"SetMeshAlpha", "handle", Kind::Mesh, [](int32_t h) { return SetMeshAlpha(h, 0.5f), 0; },
+         {}},
+        {"SetMeshSpecularPower", "handle", Kind::Mesh,
+         [](int32_t h) { return SetMeshSpecularPower(h, 8), 0; }, {}},
+        {"DrawEntity", "handle", Kind::Mesh, [](int32_t h) { return DrawEntity(h, 1), 0; }, {}},
+        {"SetLightColour", "handle", Kind::Light,
+         [](int32_t h) { return SetLightColour(h, 10, 20, 30), 0; }, {}},
+        {"SetLightReach", "handle", Kind::Light,
+         [](int32_t h) { return SetLightReach(h, 3), 0; }, {}},
+        {"SetLightCone", "handle", Kind::Light,
+         [](int32_t h) { return SetLightCone(h, 0.1f, 0.2f), 0; }, {}},
+        {"SetCameraProjection", "camera", Kind::Camera,
+         [](int32_t h) { return SetCameraProjection(h, 2, 3, 1, 50), 0; }, {}},
+        {"SaveCameraTransforms", "camera", Kind::Camera,
+         [](int32_t h) { return SaveCameraTransforms(h), 0; }, {}},
+        // The live camera's saved transforms differ from the device's: a wrong restore shows.
+        {"RestoreCameraTransforms", "camera", Kind::Camera,
+         [](int32_t h) { return RestoreCameraTransforms(h), 0; }, {}},
+        {"SetTerrainTextures", "handle", Kind::Terrain,
+         [](int32_t h) { return SetTerrainTextures(h, "picture.tga", "picture.tga"), 0; }, {}},
+        {"DrawTerrain", "handle", Kind::Terrain, [](int32_t h) { return DrawTerrain(h), 0; }, {}},
+        {"TerrainSegmentHit", "handle", Kind::Terrain,
+         [](int32_t h) {
+             const D3DXVECTOR3 above(3.3f, 100, 4.7f), below(3.3f, -100, 4.7f);
+             return int64_t{TerrainSegmentHit(h, &above, &below)};
+         },
+         0},
+        {"SampleTerrainHeight", "handle", Kind::Terrain,
+         [](int32_t h) { return int64_t{SampleTerrainHeight(h, 3, 4) != 0.0f}; }, 0},
+        {"DeleteTerrain", "handle", Kind::Terrain, [](int32_t h) { return DeleteTerrain(h), 0; },
+         {}},
+        // An image handle that names no picture draws untextured.
+        {"DrawPrimitivesAt", "image", Kind::Image,
+         [](int32_t h) { return int64_t{CentrePixelOf([h] { DrawSquare(h); })}; },
+         int64_t{w.untexturedPrimitives}},
+        {"DrawBillboard", "image", Kind::Image,
+         [](int32_t h) {
+             return int64_t{CentrePixelOf([h] { DrawBillboard(0, 0, 0, 2, 0xFFFFFFFF, h, 0); })};
+         },
+         int64_t{w.untexturedBillboard}},
     };
     return rows;
 }
@@ -603,6 +824,38 @@ std::vector<BadHandle> BadHandles(Kind kind) {
                     {"far past the end", INT_MAX},
                     {"a deleted image", w.deletedImage},
                     {"a live image that is no movie", w.canvas}};
+        case Kind::Entity:
+        case Kind::Parent:
+            return {{"zero", 0},
+                    {"minus one", -1},
+                    {"past the end", w.entityEnd + 1},
+                    {"far past the end", INT_MAX},
+                    {"deleted", w.deletedEntity},
+                    {"a live terrain", w.terrain}};
+        case Kind::Mesh:
+        case Kind::Light:
+        case Kind::Camera: {
+            std::vector<BadHandle> bad = {{"zero", 0},
+                                          {"minus one", -1},
+                                          {"past the end", w.entityEnd + 1},
+                                          {"far past the end", INT_MAX},
+                                          {"deleted", w.deletedEntity},
+                                          {"a live terrain", w.terrain}};
+            if (kind == Kind::Mesh) bad.push_back({"a live light", w.light});
+            if (kind == Kind::Light) bad.push_back({"a live mesh", w.cube});
+            if (kind == Kind::Camera) {
+                bad.push_back({"a live mesh", w.cube});
+                bad.push_back({"a live light", w.light});
+            }
+            return bad;
+        }
+        case Kind::Terrain:
+            return {{"zero", 0},
+                    {"minus one", -1},
+                    {"past the end", w.terrainEnd + 1},
+                    {"far past the end", INT_MAX},
+                    {"deleted", w.deletedTerrain},
+                    {"a live mesh", w.cube}};
         case Kind::PlayerSlot:
             // No session is open: every slot is empty, and 10 is past the table.
             return {{"empty slot zero", 0},
@@ -631,6 +884,81 @@ ImageFacts Facts(int32_t image) {
             GetImageHandleY(image)};
 }
 
+template <typename T>
+void AddBytes(std::string& to, const T& value) {
+    to.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+void AddFrame(std::string& to, const EntityFrame& f) {
+    AddBytes(to, f.matrix);
+    for (const Vec3& v : {f.position, f.previousPosition, f.motion, f.forward, f.up, f.right})
+        AddBytes(to, v);
+    to += f.targetPending ? 'T' : '-';
+    if (f.targetPending) AddBytes(to, f.target);
+}
+
+// Everything a handle-taking 3D call could change in an entity, as bytes.
+std::string EntityFacts(int32_t handle) {
+    const Entity* e = FindEntity(handle);
+    if (!e) return "gone";
+    std::string facts = std::string(e->name.c_str()) + '|';
+    AddFrame(facts, e->frame);
+    AddBytes(facts, e->parent);
+    AddBytes(facts, e->radius);
+    AddBytes(facts, e->enabled);
+    AddBytes(facts, e->kind);
+    if (const MeshEntity* mesh = FindMesh(handle)) {
+        AddBytes(facts, mesh->inFrustum);
+        AddBytes(facts, mesh->viewDepth);
+        for (const auto& surface : mesh->surfaces) {
+            AddBytes(facts, surface->material);
+            AddBytes(facts, surface->textures);
+            AddBytes(facts, surface->textureModes);
+            AddBytes(facts, surface->hasAlpha);
+            AddBytes(facts, surface->boundRadius);
+            for (const MeshVertex& v : surface->vertices)
+                AddBytes(facts, v);
+        }
+    }
+    if (const LightEntity* light = FindLight(handle)) AddBytes(facts, light->light);
+    if (const CameraEntity* camera = FindCamera(handle)) {
+        AddBytes(facts, camera->cameraWorld);
+        AddBytes(facts, camera->savedView);
+        AddBytes(facts, camera->savedProjection);
+        AddBytes(facts, camera->savedWorld);
+        AddBytes(facts, camera->skyHandle);
+    }
+    return facts;
+}
+
+// The scene as a whole, by part: every live entity, the registry's size and holes, the camera
+// list and current camera, the light slots, the transparent queue, the device's view and
+// projection and the live terrain's heights.
+std::map<std::string, std::string> SceneFacts() {
+    std::map<std::string, std::string> facts;
+    facts["camera"] = EntityFacts(w.camera);
+    facts["cube"] = EntityFacts(w.cube);
+    facts["light"] = EntityFacts(w.light);
+    facts["sphere"] = EntityFacts(w.sphere);
+    const SceneState& scene = Scene();
+    AddBytes(facts["entity registry"], scene.entities ? scene.entities->Count() : -1);
+    facts["entity registry"] += FindEntity(w.deletedEntity) || FindEntity(w.terrain) ? "+" : "-";
+    for (const CameraEntity* camera : scene.cameras)
+        AddBytes(facts["camera list"], camera);
+    AddBytes(facts["camera list"], CurrentCamera());
+    AddBytes(facts["light slots"], scene.lightSlots);
+    AddBytes(facts["transparent queue"], scene.transparent.Count());
+    D3DMATRIX view, projection;
+    D3DDevice()->GetTransform(D3DTS_VIEW, &view);
+    D3DDevice()->GetTransform(D3DTS_PROJECTION, &projection);
+    AddBytes(facts["view"], view);
+    AddBytes(facts["projection"], projection);
+    AddBytes(facts["terrain"], SampleTerrainHeight(w.terrain, 3, 4));
+    AddBytes(facts["terrain"], SampleTerrainHeight(w.terrain, -50, 70));
+    return facts;
+}
+std::map<std::string, std::string> sceneBefore;
+
 // What a call with a bad handle must leave as it was. Empty when all is well.
 std::string ChangedState(const std::vector<ImageFacts>& before) {
     std::string changed;
@@ -657,6 +985,8 @@ std::string ChangedState(const std::vector<ImageFacts>& before) {
         changed += " a file was written;";
         DeleteFileA("written.png");
     }
+    for (const auto& [part, facts] : SceneFacts())
+        if (sceneBefore[part] != facts) changed += " 3D " + part + " changed;";
     if (Screen() != w.screen) changed += " back buffer drawn on;";
     return changed;
 }
@@ -665,7 +995,8 @@ class HandleTable : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new TempWorkingFolder();
-        ASSERT_TRUE(InitDisplay2D(320, 240, 32, 2, 0));
+        // A 3D mode: the scene's functions need it, and 2D drawing works in it as well.
+        ASSERT_TRUE(InitDisplay3D(320, 240, 32, 2, 0));
         const std::vector<uint8_t> tga = SolidTga(16, 16, 0xFFFF0000);
         std::FILE* file = std::fopen("picture.tga", "wb");
         std::fwrite(tga.data(), 1, tga.size(), file);
@@ -723,8 +1054,59 @@ protected:
         ASSERT_NE(w.bank * w.otherBank * w.machine, 0);
 
         SetClearColorARGB(kBackground);
+        BuildScene();
         ClearScreen();
         w.screen = Screen();
+        sceneBefore = SceneFacts();
+    }
+
+    static void BuildScene() {
+        w.camera = NewCamera();
+        const int32_t doomed = NewCubeMesh(0);
+        w.cube = NewCubeMesh(0);
+        w.light = NewLight(3);
+        const int32_t doomed2 = NewCubeMesh(0);
+        w.sphere = NewSphereMesh(8, w.cube);
+        ASSERT_EQ(w.sphere, 6);
+        DeleteEntity(doomed);
+        DeleteEntity(doomed2);
+        w.deletedEntity = doomed2;
+        w.entityEnd = 6;
+        SetEntityPosition(w.camera, 0, 0, -10);
+        SetEntityPosition(w.cube, 1, 2, 3);
+        TurnEntityWorldAxes(w.cube, 10, 20, 30, 0);
+        SetEntityName(w.cube, "Crate");
+        SetMeshTexture(w.cube, "picture.tga", 0, 0);
+        SetEntityPosition(w.sphere, 0, 1, 0);
+        SetEntityPosition(w.light, 0, 5, -5);
+
+        ASSERT_TRUE(WriteBmp("heights.bmp", 512, 512, [](int x, int) { return 0x40u + x / 4; }));
+        const int32_t doomedTerrain = NewFlatTerrain(16, 0);
+        w.terrain = LoadHeightTerrain("heights.bmp", "white", 128, 0.1f);
+        const int32_t doomedTerrain2 = NewFlatTerrain(16, 0);
+        ASSERT_EQ(doomedTerrain2, 3);
+        DeleteTerrain(doomedTerrain);
+        DeleteTerrain(doomedTerrain2);
+        w.deletedTerrain = doomedTerrain;
+        w.terrainEnd = 3;
+        ASSERT_EQ(w.terrain, 2);
+        // The live terrain names an emptied entity slot and the live cube an emptied terrain slot.
+        ASSERT_EQ(FindEntity(w.terrain), nullptr);
+        ASSERT_EQ(SampleTerrainHeight(w.cube, 3, 4), 0.0f);
+        ASSERT_NE(SampleTerrainHeight(w.terrain, 3, 4), 0.0f);
+
+        // Saved with another projection than the device keeps, so a wrong restore shows.
+        SetProjectionRange(2.0f, 900.0f);
+        UpdateScene();
+        SaveCameraTransforms(w.camera);
+        SetProjectionRange(1.0f, 1000.0f);
+        UpdateScene();
+        ASSERT_NE(GetEntityViewDepth(w.cube), 0.0f);
+
+        w.untexturedPrimitives = CentrePixelOf([] { DrawSquare(0); });
+        w.untexturedBillboard = CentrePixelOf([] { DrawBillboard(0, 0, 0, 2, 0xFFFFFFFF, 0, 0); });
+        ASSERT_NE(w.untexturedPrimitives, kBackground & 0xFFFFFFu) << "the square must show";
+        ASSERT_NE(w.untexturedBillboard, kBackground & 0xFFFFFFu) << "the billboard must show";
     }
     static void TearDownTestSuite() {
         ShutdownDevices();
@@ -755,10 +1137,33 @@ TEST_F(HandleTable, EveryRowGivesItsFailureValueAndChangesNothing) {
 // The failure values above mean something only if a live handle gives another answer.
 TEST_F(HandleTable, LiveHandlesGiveAnotherAnswer) {
     for (const HandleRow& row : Rows()) {
-        const bool hasLiveHandle =
-            row.kind == Kind::Image || row.kind == Kind::Buffer || row.kind == Kind::Font;
-        if (!row.failure || !hasLiveHandle) continue;
-        const int32_t live = row.kind == Kind::Font ? w.liveFont : row.live ? row.live : w.canvas;
+        if (!row.failure || !row.liveAnswerDiffers) continue;
+        int32_t live = row.live;
+        switch (row.kind) {
+            case Kind::Image:
+            case Kind::Buffer:
+                live = live ? live : w.canvas;
+                break;
+            case Kind::Font:
+                live = w.liveFont;
+                break;
+            case Kind::Entity:
+            case Kind::Mesh:
+            case Kind::Parent:
+                live = w.cube;
+                break;
+            case Kind::Light:
+                live = w.light;
+                break;
+            case Kind::Camera:
+                live = w.camera;
+                break;
+            case Kind::Terrain:
+                live = w.terrain;
+                break;
+            default:
+                continue;
+        }
         EXPECT_NE(row.call(live), *row.failure) << row.function << "(" << row.parameter << ")";
     }
 }
@@ -783,20 +1188,6 @@ TEST_F(HandleTable, CoversEveryHandleParameterOfThePublicHeaders) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
 
-    // Headers whose handle functions have no rows yet; they are listed on every run, and a header
-    // leaves this list as soon as its rows exist.
-    const std::set<std::string> notYetInTable = {"scene3d.h"};
-    std::set<HandleParameter> pending;
-    for (const std::string& header : notYetInTable) {
-        for (const HandleParameter& p : ScanHandleParameters(ReadWholeFile(dir + header))) {
-            pending.insert(p);
-            declared.erase(p);
-        }
-    }
-
-    declaredFunctions.clear();
-    for (const HandleParameter& p : declared)
-        declaredFunctions.insert(p.function);
     std::set<HandleParameter> covered;
     std::set<std::string> coveredFunctions;
     for (const HandleRow& row : Rows()) {
@@ -810,11 +1201,6 @@ TEST_F(HandleTable, CoversEveryHandleParameterOfThePublicHeaders) {
         if (!declared.count(p)) stale += " " + p.function + "(" + p.parameter + ")";
     EXPECT_EQ(missing, "") << "public functions taking a handle without a row in the table";
     EXPECT_EQ(stale, "") << "rows naming no declared function";
-    std::string pendingNames;
-    for (const HandleParameter& p : pending)
-        pendingNames += " " + p.function + "(" + p.parameter + ")";
-    std::printf("handle table: not yet in the table (%zu):%s\n", pending.size(),
-                pendingNames.c_str());
     std::printf("handle table: %zu of %zu handle parameters, %zu of %zu functions, %d headers\n",
                 covered.size() - (stale.empty() ? 0 : 1), declared.size(), coveredFunctions.size(),
                 declaredFunctions.size(), headers);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "scene3d/entity_frame.h"
 #include "scene3d/scene_expect.h"
@@ -182,6 +183,33 @@ TEST(EntityFrame, PendingAimSkipsReorthonormalisingOnce) {
     EXPECT_FLOAT_EQ(frame.matrix.m[2][2], 2.0f);
     ComposeWorldMatrix(frame, nullptr);
     EXPECT_FLOAT_EQ(frame.matrix.m[2][2], 1.0f);
+}
+
+// Re-normalising unit axes can flip their last bits back and forth: a still camera or mesh must
+// still get the very same matrix at every update, or a static scene shimmers at its edges.
+TEST(EntityFrame, StillFramesKeepTheirMatrixBitForBit) {
+    EntityFrame camera;
+    camera.position = {0, 30, -60};
+    camera.target = {0, 0, 0};
+    camera.targetPending = true;
+    ComposeViewMatrix(camera);
+    ComposeViewMatrix(camera);
+    const Mat4 view = camera.matrix;
+    EntityFrame mesh;
+    TurnFrameWorldAxes(mesh, 10, 20, 30);
+    TurnFrameOwnAxes(mesh, 7, -13, 3);
+    ComposeWorldMatrix(mesh, nullptr);
+    const Mat4 world = mesh.matrix;
+    for (int update = 0; update < 6; ++update) {
+        ComposeViewMatrix(camera);
+        ComposeWorldMatrix(mesh, nullptr);
+        EXPECT_EQ(std::memcmp(&camera.matrix, &view, sizeof view), 0) << update;
+        EXPECT_EQ(std::memcmp(&mesh.matrix, &world, sizeof world), 0) << update;
+    }
+    // A turn is still re-orthonormalised at the next update.
+    TurnFrameOwnAxes(mesh, 0, 90, 0);
+    ComposeWorldMatrix(mesh, nullptr);
+    EXPECT_NE(std::memcmp(&mesh.matrix, &world, sizeof world), 0);
 }
 
 TEST(SceneMath, InverseOfARigidMotionAndASingularMatrix) {
