@@ -373,23 +373,33 @@ void CopyNear(uint8_t* out, size_t start, uint32_t entry, uint32_t length) {
         out[start + i] = from[i];
 }
 
+// Where a copy's bytes past its third come from: the source for a longer copy, the start string
+// for a 3-byte one. Copy lengths follow the data, so a branch here mispredicts often, and compilers
+// turn the plain conditional into one; a conditional move keeps it to two instructions.
+inline const uint8_t* RestSource(size_t extra, const uint8_t* source) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    const uint8_t* rest = source;
+    __asm__("test %1, %1\n\tcmovz %2, %0" : "+r"(rest) : "r"(extra), "r"(kStartString) : "cc");
+    return rest;
+#else
+    return extra != 0 ? source : kStartString;
+#endif
+}
+
 // One copy with room for 19 bytes at out + start; extra is its length - 3. The first three bytes (a
 // whole copy, more often than not) move one by one: exact for a source at least 3 bytes back, and a
 // byte load always takes its value straight from the store that wrote it, where a wider load
 // spanning several recent stores (close sources are the rule in pictures) would wait for them to
 // reach the cache. The rest moves in two 8-byte steps, each reading only bytes written before it
 // when the source is at least 8 bytes back. A 3-byte copy moves those 16 spare bytes from the start
-// string instead: they are never read, and this way they wait for no recent store. Both choices
-// come from small tables instead of branches on the length; longer copies from closer sources, and
-// the start string (the all-ones entry), take the byte loop.
-inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, uint32_t extra) {
+// string instead: they are never read, and this way they wait for no recent store. Neither choice
+// branches on the length: the distance limit comes from a small table, the spare bytes' source
+// from a conditional move. Longer copies from closer sources, and the start string (the all-ones
+// entry), take the byte loop.
+inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t extra) {
     static constexpr uint8_t kFastDistance[16] = {3, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
-    constexpr uintptr_t kAll = ~uintptr_t(0);
-    static constexpr uintptr_t kRestFromSource[16] = {0,    kAll, kAll, kAll, kAll, kAll,
-                                                      kAll, kAll, kAll, kAll, kAll, kAll,
-                                                      kAll, kAll, kAll, kAll};
     if (ARDELIX_UNLIKELY(uint64_t(entry) + kFastDistance[extra] > start)) {
-        CopyNear(out, start, entry, extra + kMinCopy);
+        CopyNear(out, start, entry, uint32_t(extra) + kMinCopy);
         return;
     }
     const uint8_t* from = out + entry;
@@ -397,10 +407,7 @@ inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, uint32_t extra)
     to[0] = from[0];
     to[1] = from[1];
     to[2] = from[2];
-    const uintptr_t longer = kRestFromSource[extra];
-    const uint8_t* rest =
-        reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(from + kMinCopy) & longer) |
-                                         (reinterpret_cast<uintptr_t>(kStartString) & ~longer));
+    const uint8_t* rest = RestSource(extra, from + kMinCopy);
     std::memcpy(to + 3, rest, 8);
     std::memcpy(to + 11, rest + 8, 8);
 }
@@ -431,8 +438,8 @@ const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end
 
             const uint32_t code = in[0];
             const uint32_t slot = ((code << 4) & 0xF00u) | in[1];
-            const uint32_t extra = code & 0x0Fu;
-            const size_t length = size_t(extra) + kMinCopy;
+            const size_t extra = code & 0x0Fu;
+            const size_t length = extra + kMinCopy;
             in += 2;
             if (ARDELIX_UNLIKELY(literals > 2)) {
                 for (; literals > 2; --literals)
