@@ -34,11 +34,27 @@ alignas(16) const uint8_t kStartString[32] = {'1', '2', '3', '4', '5', '6', '7',
 #define ARDELIX_LIKELY(x) __builtin_expect(!!(x), 1)
 #define ARDELIX_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #define ARDELIX_ALWAYS_INLINE __attribute__((always_inline))
+#define ARDELIX_COLD __attribute__((noinline, cold))
 #else
 #define ARDELIX_LIKELY(x) (x)
 #define ARDELIX_UNLIKELY(x) (x)
 #define ARDELIX_ALWAYS_INLINE
+#define ARDELIX_COLD
 #endif
+
+// Index of the lowest set bit of a nonzero word, ready to address with. The instruction already
+// clears the upper half of its 64-bit register, which the compiler's built-in does not know: it
+// adds a widening move to every candidate way. (The decoder keeps the built-in: its count goes to
+// a shift, which wants it in one particular register.)
+inline size_t LowestBit(uint32_t x) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    uint64_t index;
+    __asm__("xor %k0, %k0\n\ttzcnt %k1, %k0" : "=&r"(index) : "r"(x) : "cc");
+    return index;
+#else
+    return uint32_t(__builtin_ctz(x));
+#endif
+}
 
 uint32_t* TableIn(void* work) {
     uintptr_t address = (reinterpret_cast<uintptr_t>(work) + 3u) & ~uintptr_t(3);
@@ -156,8 +172,8 @@ inline uint32_t CommonPrefix16(const uint8_t* a, const uint8_t* b) {
     const uint64_t head = Load64(a) ^ Load64(b);
     const uint64_t x = Load64(a + 8) ^ Load64(b + 8);
     return head != 0 ? uint32_t(__builtin_ctzll(head)) >> 3
-           : x != 0 ? 8 + (uint32_t(__builtin_ctzll(x)) >> 3)
-                    : 16;
+           : x != 0  ? 8 + (uint32_t(__builtin_ctzll(x)) >> 3)
+                     : 16;
 #endif
 }
 
@@ -177,7 +193,7 @@ ARDELIX_ALWAYS_INLINE inline uint32_t LongestMatch(const uint8_t* here, const ui
     uint32_t best = 0;
     uint32_t bestWay = 0;
     do {
-        const uint32_t w = uint32_t(__builtin_ctz(candidates));
+        const size_t w = LowestBit(candidates);
         candidates &= candidates - 1;
         const uint8_t* there = bytesOf(ways[w]);
         uint32_t length = CommonPrefix16(here, there);
@@ -373,6 +389,12 @@ void CopyNear(uint8_t* out, size_t start, uint32_t entry, uint32_t length) {
         out[start + i] = from[i];
 }
 
+// The rare close copy of the unchecked groups, kept out of line with the same arguments as the
+// fast copy, so that the hot loop keeps no copies of them for it.
+ARDELIX_COLD void CopyNearOutOfLine(uint8_t* out, size_t start, uint32_t entry, size_t extra) {
+    CopyNear(out, start, entry, uint32_t(extra) + kMinCopy);
+}
+
 // Where a copy's bytes past its third come from: the source for a longer copy, the start string
 // for a 3-byte one. Copy lengths follow the data, so a branch here mispredicts often, and compilers
 // turn the plain conditional into one; a conditional move keeps it to two instructions.
@@ -399,7 +421,7 @@ inline const uint8_t* RestSource(size_t extra, const uint8_t* source) {
 inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t extra) {
     static constexpr uint8_t kFastDistance[16] = {3, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
     if (ARDELIX_UNLIKELY(uint64_t(entry) + kFastDistance[extra] > start)) {
-        CopyNear(out, start, entry, uint32_t(extra) + kMinCopy);
+        CopyNearOutOfLine(out, start, entry, extra);
         return;
     }
     const uint8_t* from = out + entry;
@@ -438,13 +460,13 @@ const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end
 
             const uint32_t code = in[0];
             const uint32_t slot = ((code << 4) & 0xF00u) | in[1];
-            const size_t extra = code & 0x0Fu;
-            const size_t length = extra + kMinCopy;
             in += 2;
             if (ARDELIX_UNLIKELY(literals > 2)) {
                 for (; literals > 2; --literals)
                     InsertLiteral(entries, &cycle, out, produced - literals);
             }
+            // Taken after the rare literal batch, so that it is not kept in a register through it.
+            const size_t extra = code & 0x0Fu;
             CopyFrom(out, produced, entries[slot], extra);
             if (literals != 0) {
                 InsertLiteral(entries, &cycle, out, produced - literals);
@@ -453,7 +475,7 @@ const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end
             }
             entries[(slot & (kTableEntries - kWays)) + cycle] = uint32_t(produced);
             cycle = (cycle + 1) & (kWays - 1);
-            produced += length;
+            produced += extra + kMinCopy;
             control >>= 1;
         }
     }
