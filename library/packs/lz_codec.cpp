@@ -469,8 +469,9 @@ const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end
             const size_t extra = code & 0x0Fu;
             CopyFrom(out, produced, entries[slot], extra);
             if (literals != 0) {
-                InsertLiteral(entries, &cycle, out, produced - literals);
-                if (literals == 2) InsertLiteral(entries, &cycle, out, produced - 1);
+                // Fixed offsets from the output position, rather than one taken from the count.
+                if (literals == 2) InsertLiteral(entries, &cycle, out, produced - 2);
+                InsertLiteral(entries, &cycle, out, produced - 1);
                 literals = 0;
             }
             entries[(slot & (kTableEntries - kWays)) + cycle] = uint32_t(produced);
