@@ -184,15 +184,20 @@ inline uint32_t CommonPrefixPast16(const uint8_t* a, const uint8_t* b) {
 }
 
 // The first candidate way with the greatest length (a later way must be strictly longer); ways
-// below 3 bytes are never chosen by the caller. Nothing beats 18, so the search ends there; that
-// test sits on the rare path past 16 equal bytes. bytesOf maps a way's entry to its data.
+// below 3 bytes are never chosen by the caller. The first way sets the mark without a comparison
+// (the caller ignores its number when it is below 3 bytes). Nothing beats 18, so the search ends
+// there; that test sits on the rare path past 16 equal bytes. bytesOf maps a way's entry to its
+// data.
 template <typename BytesOfEntry>
 ARDELIX_ALWAYS_INLINE inline uint32_t LongestMatch(const uint8_t* here, const uint32_t* ways,
                                                    uint32_t candidates, BytesOfEntry bytesOf,
                                                    uint32_t* way) {
-    uint32_t best = 0;
-    uint32_t bestWay = 0;
-    do {
+    size_t bestWay = LowestBit(candidates);
+    candidates &= candidates - 1;
+    const uint8_t* first = bytesOf(ways[bestWay]);
+    uint32_t best = CommonPrefix16(here, first);
+    if (ARDELIX_UNLIKELY(best == 16)) best = CommonPrefixPast16(here, first);
+    while (candidates != 0) {
         const size_t w = LowestBit(candidates);
         candidates &= candidates - 1;
         const uint8_t* there = bytesOf(ways[w]);
@@ -207,8 +212,8 @@ ARDELIX_ALWAYS_INLINE inline uint32_t LongestMatch(const uint8_t* here, const ui
         }
         bestWay = length > best ? w : bestWay;
         best = length > best ? length : best;
-    } while (candidates != 0);
-    *way = bestWay;
+    }
+    *way = uint32_t(bestWay);
     return best;
 }
 
