@@ -34,11 +34,27 @@ alignas(16) const uint8_t kStartString[32] = {'1', '2', '3', '4', '5', '6', '7',
 #define ARDELIX_LIKELY(x) __builtin_expect(!!(x), 1)
 #define ARDELIX_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #define ARDELIX_ALWAYS_INLINE __attribute__((always_inline))
+#define ARDELIX_COLD __attribute__((noinline, cold))
 #else
 #define ARDELIX_LIKELY(x) (x)
 #define ARDELIX_UNLIKELY(x) (x)
 #define ARDELIX_ALWAYS_INLINE
+#define ARDELIX_COLD
 #endif
+
+// Index of the lowest set bit of a nonzero word, ready to address with. The instruction already
+// clears the upper half of its 64-bit register, which the compiler's built-in does not know: it
+// adds a widening move to every candidate way. (The decoder keeps the built-in: its count goes to
+// a shift, which wants it in one particular register.)
+inline size_t LowestBit(uint32_t x) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    uint64_t index;
+    __asm__("xor %k0, %k0\n\ttzcnt %k1, %k0" : "=&r"(index) : "r"(x) : "cc");
+    return index;
+#else
+    return uint32_t(__builtin_ctz(x));
+#endif
+}
 
 uint32_t* TableIn(void* work) {
     uintptr_t address = (reinterpret_cast<uintptr_t>(work) + 3u) & ~uintptr_t(3);
@@ -156,8 +172,8 @@ inline uint32_t CommonPrefix16(const uint8_t* a, const uint8_t* b) {
     const uint64_t head = Load64(a) ^ Load64(b);
     const uint64_t x = Load64(a + 8) ^ Load64(b + 8);
     return head != 0 ? uint32_t(__builtin_ctzll(head)) >> 3
-           : x != 0 ? 8 + (uint32_t(__builtin_ctzll(x)) >> 3)
-                    : 16;
+           : x != 0  ? 8 + (uint32_t(__builtin_ctzll(x)) >> 3)
+                     : 16;
 #endif
 }
 
@@ -168,16 +184,21 @@ inline uint32_t CommonPrefixPast16(const uint8_t* a, const uint8_t* b) {
 }
 
 // The first candidate way with the greatest length (a later way must be strictly longer); ways
-// below 3 bytes are never chosen by the caller. Nothing beats 18, so the search ends there; that
-// test sits on the rare path past 16 equal bytes. bytesOf maps a way's entry to its data.
+// below 3 bytes are never chosen by the caller. The first way sets the mark without a comparison
+// (the caller ignores its number when it is below 3 bytes). Nothing beats 18, so the search ends
+// there; that test sits on the rare path past 16 equal bytes. bytesOf maps a way's entry to its
+// data.
 template <typename BytesOfEntry>
 ARDELIX_ALWAYS_INLINE inline uint32_t LongestMatch(const uint8_t* here, const uint32_t* ways,
                                                    uint32_t candidates, BytesOfEntry bytesOf,
                                                    uint32_t* way) {
-    uint32_t best = 0;
-    uint32_t bestWay = 0;
-    do {
-        const uint32_t w = uint32_t(__builtin_ctz(candidates));
+    size_t bestWay = LowestBit(candidates);
+    candidates &= candidates - 1;
+    const uint8_t* first = bytesOf(ways[bestWay]);
+    uint32_t best = CommonPrefix16(here, first);
+    if (ARDELIX_UNLIKELY(best == 16)) best = CommonPrefixPast16(here, first);
+    while (candidates != 0) {
+        const size_t w = LowestBit(candidates);
         candidates &= candidates - 1;
         const uint8_t* there = bytesOf(ways[w]);
         uint32_t length = CommonPrefix16(here, there);
@@ -191,8 +212,8 @@ ARDELIX_ALWAYS_INLINE inline uint32_t LongestMatch(const uint8_t* here, const ui
         }
         bestWay = length > best ? w : bestWay;
         best = length > best ? length : best;
-    } while (candidates != 0);
-    *way = bestWay;
+    }
+    *way = uint32_t(bestWay);
     return best;
 }
 
@@ -373,23 +394,39 @@ void CopyNear(uint8_t* out, size_t start, uint32_t entry, uint32_t length) {
         out[start + i] = from[i];
 }
 
+// The rare close copy of the unchecked groups, kept out of line with the same arguments as the
+// fast copy, so that the hot loop keeps no copies of them for it.
+ARDELIX_COLD void CopyNearOutOfLine(uint8_t* out, size_t start, uint32_t entry, size_t extra) {
+    CopyNear(out, start, entry, uint32_t(extra) + kMinCopy);
+}
+
+// Where a copy's bytes past its third come from: the source for a longer copy, the start string
+// for a 3-byte one. Copy lengths follow the data, so a branch here mispredicts often, and compilers
+// turn the plain conditional into one; a conditional move keeps it to two instructions.
+inline const uint8_t* RestSource(size_t extra, const uint8_t* source) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    const uint8_t* rest = source;
+    __asm__("test %1, %1\n\tcmovz %2, %0" : "+r"(rest) : "r"(extra), "r"(kStartString) : "cc");
+    return rest;
+#else
+    return extra != 0 ? source : kStartString;
+#endif
+}
+
 // One copy with room for 19 bytes at out + start; extra is its length - 3. The first three bytes (a
 // whole copy, more often than not) move one by one: exact for a source at least 3 bytes back, and a
 // byte load always takes its value straight from the store that wrote it, where a wider load
 // spanning several recent stores (close sources are the rule in pictures) would wait for them to
 // reach the cache. The rest moves in two 8-byte steps, each reading only bytes written before it
 // when the source is at least 8 bytes back. A 3-byte copy moves those 16 spare bytes from the start
-// string instead: they are never read, and this way they wait for no recent store. Both choices
-// come from small tables instead of branches on the length; longer copies from closer sources, and
-// the start string (the all-ones entry), take the byte loop.
-inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, uint32_t extra) {
+// string instead: they are never read, and this way they wait for no recent store. Neither choice
+// branches on the length: the distance limit comes from a small table, the spare bytes' source
+// from a conditional move. Longer copies from closer sources, and the start string (the all-ones
+// entry), take the byte loop.
+inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t extra) {
     static constexpr uint8_t kFastDistance[16] = {3, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
-    constexpr uintptr_t kAll = ~uintptr_t(0);
-    static constexpr uintptr_t kRestFromSource[16] = {0,    kAll, kAll, kAll, kAll, kAll,
-                                                      kAll, kAll, kAll, kAll, kAll, kAll,
-                                                      kAll, kAll, kAll, kAll};
     if (ARDELIX_UNLIKELY(uint64_t(entry) + kFastDistance[extra] > start)) {
-        CopyNear(out, start, entry, extra + kMinCopy);
+        CopyNearOutOfLine(out, start, entry, extra);
         return;
     }
     const uint8_t* from = out + entry;
@@ -397,10 +434,7 @@ inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, uint32_t extra)
     to[0] = from[0];
     to[1] = from[1];
     to[2] = from[2];
-    const uintptr_t longer = kRestFromSource[extra];
-    const uint8_t* rest =
-        reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(from + kMinCopy) & longer) |
-                                         (reinterpret_cast<uintptr_t>(kStartString) & ~longer));
+    const uint8_t* rest = RestSource(extra, from + kMinCopy);
     std::memcpy(to + 3, rest, 8);
     std::memcpy(to + 11, rest + 8, 8);
 }
@@ -431,22 +465,23 @@ const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end
 
             const uint32_t code = in[0];
             const uint32_t slot = ((code << 4) & 0xF00u) | in[1];
-            const uint32_t extra = code & 0x0Fu;
-            const size_t length = size_t(extra) + kMinCopy;
             in += 2;
             if (ARDELIX_UNLIKELY(literals > 2)) {
                 for (; literals > 2; --literals)
                     InsertLiteral(entries, &cycle, out, produced - literals);
             }
+            // Taken after the rare literal batch, so that it is not kept in a register through it.
+            const size_t extra = code & 0x0Fu;
             CopyFrom(out, produced, entries[slot], extra);
             if (literals != 0) {
-                InsertLiteral(entries, &cycle, out, produced - literals);
-                if (literals == 2) InsertLiteral(entries, &cycle, out, produced - 1);
+                // Fixed offsets from the output position, rather than one taken from the count.
+                if (literals == 2) InsertLiteral(entries, &cycle, out, produced - 2);
+                InsertLiteral(entries, &cycle, out, produced - 1);
                 literals = 0;
             }
             entries[(slot & (kTableEntries - kWays)) + cycle] = uint32_t(produced);
             cycle = (cycle + 1) & (kWays - 1);
-            produced += length;
+            produced += extra + kMinCopy;
             control >>= 1;
         }
     }
