@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -37,12 +36,15 @@ private:
 // Collects indexes into lines and hands each full line to the sink.
 class LineWriter {
 public:
-    LineWriter(uint32_t width, GifLineSink& sink) : line(width), width(width), sink(sink) {}
+    // The line is left uninitialised: only the `used` indexes written so far are ever handed on,
+    // and an image may declare a width of 65535 that its codes never fill.
+    LineWriter(uint32_t width, GifLineSink& sink)
+        : line(new uint16_t[width]), width(width), sink(sink) {}
 
     // Writes the string of `code` (length `length`); false once the sink wants no more lines.
     bool Put(const uint16_t* prefix, const uint16_t* suffix, uint32_t code, uint32_t length) {
         if (length <= width - used) {
-            uint16_t* out = line.data() + used + length;
+            uint16_t* out = line.get() + used + length;
             for (uint32_t c = code, n = length; n > 0; --n) {
                 *--out = suffix[c];
                 c = prefix[c];
@@ -58,7 +60,7 @@ public:
         const uint16_t* from = stack;
         while (length > 0) {
             const uint32_t take = length < width - used ? length : width - used;
-            std::memcpy(line.data() + used, from, take * sizeof(uint16_t));
+            std::memcpy(line.get() + used, from, take * sizeof(uint16_t));
             used += take;
             from += take;
             length -= take;
@@ -74,17 +76,17 @@ public:
 
     // The partly filled last line, if any.
     void Finish() {
-        if (used > 0) sink.Line(line.data(), used);
+        if (used > 0) sink.Line(line.get(), used);
         used = 0;
     }
 
 private:
     bool Flush() {
         used = 0;
-        return sink.Line(line.data(), width);
+        return sink.Line(line.get(), width);
     }
 
-    std::vector<uint16_t> line;
+    std::unique_ptr<uint16_t[]> line;
     uint32_t width;
     uint32_t used = 0;
     GifLineSink& sink;

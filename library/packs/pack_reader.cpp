@@ -76,6 +76,8 @@ struct PackFileRef {
 struct ResourcePack {
     int32_t version = 0;
     std::string path;
+    const uint8_t* image = nullptr;  // the caller's bytes of a pack opened from memory, else null
+    size_t imageSize = 0;
     std::string openFailure;
     int32_t entryCount = 0;
     std::vector<std::unique_ptr<char[]>> entryNames;
@@ -99,6 +101,15 @@ struct ResourcePack {
 namespace {
 
 // ---- Opening -------------------------------------------------------------------------------
+
+// Opens the pack's bytes again for one operation: its memory image or its file.
+bool OpenSource(const ResourcePack* pack, PackSource& source) {
+    if (pack->image != nullptr) {
+        source.OpenMemory(pack->image, pack->imageSize);
+        return true;
+    }
+    return source.Open(pack->path);
+}
 
 const char* Open103(ResourcePack* pack, PackSource& source) {
     uint8_t countField[4];
@@ -338,7 +349,7 @@ int32_t Find210(ResourcePack* pack, const char* name) {
         if (!EqualsIgnoringCase(node->fileNames[p], begin, size_t(end - begin))) continue;
         if (!node->fileData[p]) {
             PackSource source;
-            if (source.Open(pack->path)) Load210(source, node, int32_t(p));
+            if (OpenSource(pack, source)) Load210(source, node, int32_t(p));
         }
         return node->firstEntry + int32_t(p);
     }
@@ -347,7 +358,7 @@ int32_t Find210(ResourcePack* pack, const char* name) {
 
 int32_t Find103(ResourcePack* pack, const char* name) {
     PackSource source;
-    if (!source.Open(pack->path)) return -1;
+    if (!OpenSource(pack, source)) return -1;
     const size_t nameLength = std::strlen(name);
     for (int32_t i = 0; i < pack->entryCount; ++i) {
         Record103 record;
@@ -396,13 +407,11 @@ bool IsPackFile(const char* path) {
            std::memcmp(start + 4, pf::kVersion210, 4) == 0;
 }
 
-ResourcePack* OpenPack(const char* path) {
-    auto* pack = new ResourcePack();
-    PackSource source;
-    if (path == nullptr || !source.Open(path)) {
-        pack->openFailure = "the file cannot be opened";
-        return pack;
-    }
+namespace {
+
+// Reads the header and the tables behind it from an opened source; a refused pack stays closed
+// with the reason kept.
+ResourcePack* OpenFrom(ResourcePack* pack, PackSource& source) {
     uint8_t start[8];
     if (!source.ReadAt(0, start, sizeof start) || std::memcmp(start, pf::kMagic, 4) != 0) {
         pack->openFailure = "the file is not a pack";
@@ -418,11 +427,37 @@ ResourcePack* OpenPack(const char* path) {
     } else {
         why = "the pack's version is neither 1.03 nor 2.10";
     }
-    if (why != nullptr) {
-        pack->Fail(why);
+    if (why != nullptr) pack->Fail(why);
+    return pack;
+}
+
+}  // namespace
+
+ResourcePack* OpenPack(const char* path) {
+    auto* pack = new ResourcePack();
+    PackSource source;
+    if (path == nullptr || !source.Open(path)) {
+        pack->openFailure = "the file cannot be opened";
         return pack;
     }
-    pack->path = path;
+    OpenFrom(pack, source);
+    if (pack->IsOpen()) pack->path = path;
+    return pack;
+}
+
+ResourcePack* OpenPackMemory(const uint8_t* bytes, size_t size) {
+    auto* pack = new ResourcePack();
+    if (bytes == nullptr) {
+        pack->openFailure = "the file cannot be opened";
+        return pack;
+    }
+    PackSource source;
+    source.OpenMemory(bytes, size);
+    OpenFrom(pack, source);
+    if (pack->IsOpen()) {
+        pack->image = bytes;
+        pack->imageSize = size;
+    }
     return pack;
 }
 
@@ -451,7 +486,7 @@ int32_t LoadPackEntry(ResourcePack* pack, int32_t index) {
         if (ref.node->fileData[size_t(ref.position)]) return index;
     }
     PackSource source;
-    if (!source.Open(pack->path)) return index;
+    if (!OpenSource(pack, source)) return index;
     if (pack->version == 103) {
         if (index == AllEntries) {
             for (int32_t i = 0; i < pack->entryCount; ++i)
@@ -521,7 +556,7 @@ const std::string& GetPackOpenFailure(const ResourcePack* pack) {
 bool ReadPackEntryInfo(const ResourcePack* pack, int32_t index, PackEntryInfo* info) {
     if (pack == nullptr || !pack->InRange(index)) return false;
     PackSource source;
-    if (!source.Open(pack->path)) return false;
+    if (!OpenSource(pack, source)) return false;
     if (pack->version == 103) {
         Record103 record;
         if (!ReadRecord103(source, pack->recordOffsets[size_t(index)], &record)) return false;

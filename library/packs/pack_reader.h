@@ -1,12 +1,18 @@
 // What the pack reader offers inside the library and to its tools beyond the public functions:
-// the reason a pack stayed closed, the full path and storage of an entry, and the pack's folders.
+// opening a pack image in memory, the reason a pack stayed closed, the full path and storage of an
+// entry, and the pack's folders.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ardelix/packs.h"
+
+// OpenPack over a pack image in memory (size bytes at bytes, which must stay unchanged until
+// ClosePack): the same reader, every operation reading from the image instead of the file.
+ResourcePack* OpenPackMemory(const uint8_t* bytes, size_t size);
 
 // Why OpenPack left the pack closed; empty for an open pack.
 const std::string& GetPackOpenFailure(const ResourcePack* pack);

@@ -1,6 +1,9 @@
 // Bounded reads from a pack file with the C runtime's buffered files, using 64-bit seeks so that
-// a pack near the 4 GiB its 32-bit offsets can address is read correctly on every target.
+// a pack near the 4 GiB its 32-bit offsets can address is read correctly on every target; a pack
+// image in memory is copied from under the same bounds.
 #include "packs/pack_source.h"
+
+#include <cstring>
 
 namespace {
 
@@ -27,7 +30,7 @@ PackSource::~PackSource() {
 }
 
 bool PackSource::Open(const std::string& path) {
-    if (file != nullptr) return false;
+    if (file != nullptr || memory != nullptr) return false;
     file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     if (SeekTo(file, 0, SEEK_END) != 0) return false;
@@ -38,8 +41,19 @@ bool PackSource::Open(const std::string& path) {
     return true;
 }
 
+void PackSource::OpenMemory(const uint8_t* bytes, size_t count) {
+    if (file != nullptr || bytes == nullptr) return;
+    memory = bytes;
+    size = count;
+}
+
 bool PackSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
-    if (file == nullptr || !Holds(offset, count)) return false;
+    if (!Holds(offset, count)) return false;
+    if (memory != nullptr) {
+        if (count > 0) std::memcpy(buffer, memory + offset, count);
+        return true;
+    }
+    if (file == nullptr) return false;
     if (offset != position) {
         if (SeekTo(file, offset, SEEK_SET) != 0) {
             position = ~uint64_t(0);

@@ -1,6 +1,6 @@
-// A pack file opened for the length of one reader operation. Every read names its absolute offset
-// and is refused when it would pass the end of the file, so a forged offset or size can never make
-// the reader read, or allocate for, bytes the file does not have.
+// A pack file opened for the length of one reader operation, or a pack image in memory read the
+// same way. Every read names its absolute offset and is refused when it would pass the end, so a
+// forged offset or size can never make the reader read, or allocate for, bytes the pack lacks.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,8 @@ public:
 
     // Opens the file for reading and learns its size; false when it cannot be opened.
     bool Open(const std::string& path);
+    // Reads from size bytes at bytes instead of a file; they must outlive the source.
+    void OpenMemory(const uint8_t* bytes, size_t count);
     uint64_t Size() const { return size; }
     // True when count bytes at offset lie inside the file.
     bool Holds(uint64_t offset, uint64_t count) const {
@@ -27,6 +29,7 @@ public:
 
 private:
     std::FILE* file = nullptr;
+    const uint8_t* memory = nullptr;
     uint64_t size = 0;
     uint64_t position = 0;
 };

@@ -1,8 +1,9 @@
-// Terrain geometry: the shared patch indices, the quadtree with its leaf vertices, height
-// sampling and the segment tests. Heights wrap by the sample mask on both sides, so negative
-// coordinates are floored before wrapping rather than truncated toward zero.
+// Terrain geometry: the shared patch indices, the quadtree with its leaf vertices, height sampling
+// (wrapping by the sample mask on both sides, so negative coordinates are floored, not truncated),
+// the segment tests, and map pixels copied from BMP file images in memory that files are read into.
 #include "scene3d/terrain_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -156,16 +157,42 @@ bool SegmentHitsField(const TerrainField& field, Vec3 p, Vec3 q) {
     return SegmentHitsNode(*field.root, pick, p, q);
 }
 
-size_t ReadBmpPixels(const char* fileName, int32_t width, int32_t height, uint8_t* buffer) {
-    if (!fileName || !buffer || width <= 0 || height <= 0) return 0;
+namespace {
+
+constexpr size_t kBmpHeaderBytes = 54;
+
+// The byte count a width x height pixel block takes, or 0 when the sizes are not positive.
+size_t PixelBytes(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return 0;
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+}
+
+// The first `limit` bytes of a file (fewer when it is shorter); empty when it cannot be opened.
+std::vector<uint8_t> ReadFileStart(const char* fileName, size_t limit) {
+    std::vector<uint8_t> bytes;
     FILE* file = std::fopen(fileName, "rb");
-    if (!file) return 0;
-    size_t read = 0;
-    if (std::fseek(file, 54, SEEK_SET) == 0)
-        read = std::fread(buffer, 1, static_cast<size_t>(width) * static_cast<size_t>(height) * 3,
-                          file);
+    if (!file) return bytes;
+    bytes.resize(limit);
+    bytes.resize(std::fread(bytes.data(), 1, limit, file));
     std::fclose(file);
-    return read;
+    return bytes;
+}
+
+}  // namespace
+
+size_t CopyBmpPixels(BmpImage image, int32_t width, int32_t height, uint8_t* buffer) {
+    const size_t wanted = PixelBytes(width, height);
+    if (!image.bytes || !buffer || wanted == 0 || image.size <= kBmpHeaderBytes) return 0;
+    const size_t count = std::min(wanted, image.size - kBmpHeaderBytes);
+    std::memcpy(buffer, image.bytes + kBmpHeaderBytes, count);
+    return count;
+}
+
+size_t ReadBmpPixels(const char* fileName, int32_t width, int32_t height, uint8_t* buffer) {
+    const size_t wanted = PixelBytes(width, height);
+    if (!fileName || !buffer || wanted == 0) return 0;
+    const std::vector<uint8_t> file = ReadFileStart(fileName, kBmpHeaderBytes + wanted);
+    return CopyBmpPixels({file.data(), file.size()}, width, height, buffer);
 }
 
 std::vector<uint8_t> ExtractPixelChannel(int32_t channel, const uint8_t* pixels, int32_t width,
@@ -179,23 +206,38 @@ std::vector<uint8_t> ExtractPixelChannel(int32_t channel, const uint8_t* pixels,
     return bytes;
 }
 
-TerrainField LoadTerrainField(const char* heightFile, const char* shadeFile, float size,
-                              float heightScale) {
+TerrainField LoadTerrainFieldFromImages(BmpImage heightImage, const BmpImage* shadeImage,
+                                        float size, float heightScale) {
     const size_t samples = static_cast<size_t>(kTerrainSamples) * kTerrainSamples;
     std::vector<uint8_t> pixels(samples * 3, 0);
-    ReadBmpPixels(heightFile, kTerrainSamples, kTerrainSamples, pixels.data());
+    CopyBmpPixels(heightImage, kTerrainSamples, kTerrainSamples, pixels.data());
     const std::vector<uint8_t> channel =
         ExtractPixelChannel(0, pixels.data(), kTerrainSamples, kTerrainSamples);
     std::vector<float> heights(samples);
     for (size_t k = 0; k < samples; ++k)
         heights[k] = heightScale * static_cast<float>(channel[k]);
     std::vector<uint8_t> shade;
-    if (!shadeFile || std::strcmp(shadeFile, "white") != 0) {
+    if (shadeImage) {
         std::vector<uint8_t> shadePixels(static_cast<size_t>(kShadeSamples) * kShadeSamples * 3,
                                          0xFF);
-        ReadBmpPixels(shadeFile, kShadeSamples, kShadeSamples, shadePixels.data());
+        CopyBmpPixels(*shadeImage, kShadeSamples, kShadeSamples, shadePixels.data());
         shade = ExtractPixelChannel(0, shadePixels.data(), kShadeSamples, kShadeSamples);
     }
     return BuildTerrainField(size, heights.data(), shade.empty() ? nullptr : shade.data(),
                              heightScale * 512.0f);
+}
+
+TerrainField LoadTerrainField(const char* heightFile, const char* shadeFile, float size,
+                              float heightScale) {
+    auto read = [](const char* name, int32_t side) {
+        return name ? ReadFileStart(name, kBmpHeaderBytes + PixelBytes(side, side))
+                    : std::vector<uint8_t>();
+    };
+    const std::vector<uint8_t> heightBytes = read(heightFile, kTerrainSamples);
+    const bool white = shadeFile && std::strcmp(shadeFile, "white") == 0;
+    const std::vector<uint8_t> shadeBytes =
+        white ? std::vector<uint8_t>() : read(shadeFile, kShadeSamples);
+    const BmpImage shades{shadeBytes.data(), shadeBytes.size()};
+    return LoadTerrainFieldFromImages({heightBytes.data(), heightBytes.size()},
+                                      white ? nullptr : &shades, size, heightScale);
 }

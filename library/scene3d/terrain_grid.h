@@ -66,6 +66,15 @@ TerrainField BuildTerrainField(float size, const float* heights, const uint8_t* 
 TerrainField LoadTerrainField(const char* heightFile, const char* shadeFile, float size,
                               float heightScale);
 
+// The bytes of a BMP file as read; none (null, 0) for a missing file.
+struct BmpImage {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+};
+// LoadTerrainField over file images already in memory; shades null stands for "white".
+TerrainField LoadTerrainFieldFromImages(BmpImage heights, const BmpImage* shades, float size,
+                                        float heightScale);
+
 // Bilinear height at (x, z); sample indices wrap on both sides (coordinates beyond -size read
 // the opposite edge as those beyond +size do). 0 for non-finite coordinates or a field without
 // heights.
@@ -79,6 +88,8 @@ bool SegmentMissesBox(Vec3 p, Vec3 q, Vec3 centre, Vec3 halfExtents);
 // Reads up to width x height x 3 bytes that follow the 54-byte BMP headers into buffer; a
 // missing or short file leaves the rest of the buffer as it was. Returns the bytes read.
 size_t ReadBmpPixels(const char* fileName, int32_t width, int32_t height, uint8_t* buffer);
+// The same for a file image of size bytes in memory: what ReadBmpPixels reads the file through.
+size_t CopyBmpPixels(BmpImage image, int32_t width, int32_t height, uint8_t* buffer);
 // Byte `channel` (0, 1, 2) of every 3-byte pixel, in order; empty for another channel.
 std::vector<uint8_t> ExtractPixelChannel(int32_t channel, const uint8_t* pixels, int32_t width,
                                          int32_t height);

@@ -2,12 +2,14 @@
 // "fuzz_": LZ blocks (with their 2-byte destination size in front), packs of both versions in every
 // encoding (without the 8 bytes the targets add), packs with names extraction must refuse, network
 // batches of every entry type, own-transport streams, WAV chunk lists (without the 12-byte RIFF
-// header the target adds), GIFs and stream files of strings and lines (with the byte that orders
-// the reads in front).
+// header the target adds), GIFs, stream files of strings and lines (with the byte that orders
+// the reads in front) and terrain maps (a control block, then a height and a shade BMP).
 // Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz_decoder, OUTDIR/pack_103, ...).
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,55 @@ int WriteGifSeeds(const std::string& dir) {
     return written;
 }
 
+void PutFloat(Bytes& out, size_t at, float value) {
+    std::memcpy(&out[at], &value, sizeof value);
+}
+
+// The terrain target's control block (see terrain_bmp_fuzzer.cpp) and two BMP images: a height
+// map with a ridge in its first row, a shade map of one grey; shaded, white, a scale taken as a
+// float, and sizes that build no tree.
+int WriteTerrainSeeds(const std::string& dir) {
+    Bytes heights(54, 0), shade(54, 0);
+    heights[0] = shade[0] = 'B';
+    heights[1] = shade[1] = 'M';
+    for (int i = 0; i < 300; ++i)
+        heights.push_back(uint8_t(i * 7));
+    shade.insert(shade.end(), 96, 0x80);
+    struct Seed {
+        uint8_t flags;
+        float size, scale, x;
+    };
+    const Seed seeds[] = {{0, 128.0f, 0, 1.5f},
+                          {1, 64.0f, 0, -300.0f},
+                          {2, 1000.0f, -0.5f, 7.25f},
+                          {0, -1.0f, 0, 0.0f},
+                          {3, std::numeric_limits<float>::quiet_NaN(), 2.0f, 0.0f}};
+    int written = 0;
+    for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; ++i) {
+        const Seed& seed = seeds[i];
+        Bytes control(48, 0);
+        control[0] = seed.flags;
+        control[1] = uint8_t(heights.size());
+        control[2] = uint8_t(heights.size() >> 8);
+        PutFloat(control, 4, seed.size);
+        if (seed.flags & 2)
+            PutFloat(control, 8, seed.scale);
+        else
+            control[8] = 16;  // a scale of 1
+        PutFloat(control, 12, seed.x);
+        PutFloat(control, 16, -seed.x);
+        const float segment[6] = {seed.x, 400.0f, 3.0f, seed.x, -1.0f, 3.0f};
+        for (int k = 0; k < 6; ++k)
+            PutFloat(control, 20 + 4 * size_t(k), segment[k]);
+        control[44] = uint8_t(40 + i);  // column 40 + i of row 0: on the ridge
+        Bytes input = control;
+        input.insert(input.end(), heights.begin(), heights.end());
+        input.insert(input.end(), shade.begin(), shade.end());
+        written += Save(dir + "terrain" + std::to_string(i), input);
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +182,7 @@ int main(int argc, char** argv) {
     const std::string root = argv[1];
     for (const char* sub :
          {"", "/lz_decoder", "/pack_103", "/pack_210", "/net_batch", "/net_frames", "/pack_extract",
-          "/wav_chunks", "/gif_decoder", "/stream_text"})
+          "/wav_chunks", "/gif_decoder", "/stream_text", "/terrain_bmp"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -226,6 +277,7 @@ int main(int argc, char** argv) {
 
     written += WriteWaveSeeds(root + "/wav_chunks/");
     written += WriteGifSeeds(root + "/gif_decoder/");
+    written += WriteTerrainSeeds(root + "/terrain_bmp/");
     // Strings, lines with every ending, a text past 1023 characters, values; each read order.
     const std::string texts[] = {std::string("abc\0\0de\0", 9), "a\rb\r\nc\nd\n\re",
                                  std::string(1500, 'x') + "\r\n" + std::string(1100, 'y'),

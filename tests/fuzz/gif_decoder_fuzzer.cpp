@@ -7,8 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GifDecoder gif;
-    // Small enough that a forged canvas of 65535 x 65535 stays inside the fuzzer's memory limit.
-    gif.SetPixelBudget(uint64_t{1} << 24);
+    // The decoder's own bound, set low: a forged canvas of 65535 x 65535 is refused by the same
+    // check at any budget, and 64 Ki pixels still hold several frames of a 100 x 100 canvas, while
+    // a larger budget only makes every input that declares a big canvas fill megabytes of pixels.
+    gif.SetPixelBudget(uint64_t{1} << 16);
     gif.LoadMemory(data, size);
     const size_t pixels = size_t(gif.Width()) * size_t(gif.Height());
     uint32_t sum = 0;

@@ -3,6 +3,8 @@
 // the handshake does: nothing may be read outside the bytes, whatever lengths they announce.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = size_t(data[0] % 64) + 1;
     NetFrameReader reader;
     size_t frames = 0;
+    // Each piece is copied into a buffer of exactly its size, so ASan sees a read past it; all
+    // pieces but the last share one length, so two buffers serve the whole stream.
+    const std::unique_ptr<uint8_t[]> whole(new uint8_t[piece]);
+    const size_t tail = (size - 1) % piece;
+    const std::unique_ptr<uint8_t[]> last(new uint8_t[tail > 0 ? tail : 1]);
     for (size_t at = 1; at < size; at += piece) {
         const size_t n = size - at < piece ? size - at : piece;
-        // An exact-size copy of each piece, so ASan sees a read past it.
-        std::vector<uint8_t> chunk(data + at, data + at + n);
-        reader.Append(chunk.data(), chunk.size());
+        uint8_t* chunk = n == piece ? whole.get() : last.get();
+        std::memcpy(chunk, data + at, n);
+        reader.Append(chunk, n);
         uint8_t kind;
         std::vector<uint8_t> payload;
         while (reader.Next(&kind, &payload)) {

@@ -1,23 +1,18 @@
 // Fuzzes the pack tool's "extract" path: the first input byte picks the version ("1.03" when even,
-// "2.10" when odd), the rest follows the magic and version in a scratch pack. Whatever the plan
-// accepts must stay inside the target folder, and every entry is then loaded and read in full the
-// way the tool writes it out.
-#include <unistd.h>
-
+// "2.10" when odd), the rest follows the magic and version in an exactly sized pack image the
+// reader reads from memory. Whatever the plan accepts must stay inside the target folder, and every
+// entry is then loaded and read in full the way the tool writes it out.
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "ardelix/packs.h"
 #include "extract_plan.h"
+#include "packs/pack_reader.h"
 
 namespace {
-
-std::string ScratchPath() {
-    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(dir) + "/ardelix-fuzz-extract-" + std::to_string(getpid()) + ".qdf";
-}
 
 // A planned path that, joined under the target folder, ends up anywhere else is a finding.
 void CheckInside(const PathParts& parts) {
@@ -37,15 +32,13 @@ void CheckInside(const PathParts& parts) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static const std::string path = ScratchPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    std::fwrite("ZQPK", 1, 4, file);
-    std::fwrite(data[0] % 2 == 0 ? "1.03" : "2.10", 1, 4, file);
-    if (size > 1) std::fwrite(data + 1, 1, size - 1, file);
-    std::fclose(file);
+    const size_t imageSize = size + 7;
+    std::unique_ptr<uint8_t[]> image(new uint8_t[imageSize]);
+    std::memcpy(image.get(), "ZQPK", 4);
+    std::memcpy(image.get() + 4, data[0] % 2 == 0 ? "1.03" : "2.10", 4);
+    if (size > 1) std::memcpy(image.get() + 8, data + 1, size - 1);
 
-    ResourcePack* pack = OpenPack(path.c_str());
+    ResourcePack* pack = OpenPackMemory(image.get(), imageSize);
     ExtractPlan plan;
     std::string refusal;
     bool damaged = false;

@@ -1,36 +1,22 @@
 // Fuzzes the pack reader of one version (FUZZ_PACK_VERSION): the input follows the fixed 8-byte
-// magic and version, is written to a scratch file and read back through every reader operation;
-// each loaded entry is read in full so that a size larger than its block is caught.
-#include <unistd.h>
-
+// magic and version in an exactly sized pack image read through every reader operation from
+// memory, so each input costs no file system work; each loaded entry is read in full so that a
+// size larger than its block is caught.
 #include <cstdint>
-#include <cstdio>
-#include <string>
+#include <cstring>
+#include <memory>
 
 #include "ardelix/packs.h"
 #include "packs/pack_reader.h"
 
-namespace {
-
-std::string ScratchPath() {
-    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(dir) + "/ardelix-fuzz-" + FUZZ_PACK_VERSION + "-" +
-           std::to_string(getpid()) + ".qdf";
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = ScratchPath();
-    std::remove(path.c_str());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    std::fwrite("ZQPK", 1, 4, file);
-    std::fwrite(FUZZ_PACK_VERSION, 1, 4, file);
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const size_t imageSize = size + 8;
+    std::unique_ptr<uint8_t[]> image(new uint8_t[imageSize]);
+    std::memcpy(image.get(), "ZQPK", 4);
+    std::memcpy(image.get() + 4, FUZZ_PACK_VERSION, 4);
+    if (size > 0) std::memcpy(image.get() + 8, data, size);
 
-    ResourcePack* pack = OpenPack(path.c_str());
+    ResourcePack* pack = OpenPackMemory(image.get(), imageSize);
     volatile uint32_t sink = 0;
     const int32_t count = GetPackEntryCount(pack);
     for (int32_t i = 0; i < count && i < 64; ++i) {

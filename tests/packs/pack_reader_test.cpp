@@ -97,6 +97,52 @@ TEST(PackReader, BothVersionsReadBackWhatWasWritten) {
     }
 }
 
+// A pack image in memory reads exactly as its file: whole, cut inside the tables and cut inside an
+// entry's data; no bytes give a closed pack.
+TEST(PackReader, MemoryImagesReadAsTheirFiles) {
+    const PackLayout layout = SampleLayout();
+    for (int version : {103, 210}) {
+        SCOPED_TRACE(version);
+        WritePack("image.qdf", version, layout, PackEncoding::Lz);
+        const Bytes full = ReadAll("image.qdf");
+        for (size_t cut : {full.size(), size_t(300), full.size() - 100}) {
+            SCOPED_TRACE(cut);
+            const Bytes image(full.begin(), full.begin() + long(cut));
+            WriteAll("image.qdf", image);
+            PackPtr fromFile = Open("image.qdf");
+            PackPtr fromMemory(OpenPackMemory(image.data(), image.size()));
+            ASSERT_EQ(GetPackVersion(fromMemory.get()), GetPackVersion(fromFile.get()));
+            EXPECT_EQ(GetPackOpenFailure(fromMemory.get()), GetPackOpenFailure(fromFile.get()));
+            ASSERT_EQ(GetPackEntryCount(fromMemory.get()), GetPackEntryCount(fromFile.get()));
+            EXPECT_EQ(ListPackFolders(fromMemory.get()), ListPackFolders(fromFile.get()));
+            LoadPackEntry(fromFile.get(), AllEntries);
+            LoadPackEntry(fromMemory.get(), AllEntries);
+            for (int32_t i = 0; i < GetPackEntryCount(fromFile.get()); ++i) {
+                PackEntryInfo a, b;
+                ASSERT_EQ(ReadPackEntryInfo(fromMemory.get(), i, &b),
+                          ReadPackEntryInfo(fromFile.get(), i, &a));
+                EXPECT_EQ(b.path, a.path);
+                EXPECT_EQ(b.storedSize, a.storedSize);
+                const int32_t size = GetPackEntrySize(fromFile.get(), i);
+                ASSERT_EQ(GetPackEntrySize(fromMemory.get(), i), size);
+                const uint8_t* fileData = GetPackEntryData(fromFile.get(), i);
+                const uint8_t* memoryData = GetPackEntryData(fromMemory.get(), i);
+                ASSERT_EQ(memoryData == nullptr, fileData == nullptr) << i;
+                if (fileData) {
+                    EXPECT_TRUE(std::equal(fileData, fileData + size, memoryData));
+                }
+            }
+            if (cut == full.size()) {
+                EXPECT_GT(TouchLoadedEntries(fromMemory.get()), 0u);
+            }
+        }
+    }
+    PackPtr none(OpenPackMemory(nullptr, 10));
+    EXPECT_EQ(GetPackVersion(none.get()), 0);
+    EXPECT_EQ(FindPackEntry(none.get(), "readme.txt"), -1);
+    std::remove("image.qdf");
+}
+
 TEST(PackReader, SmallestEncodingKeepsNoiseRaw) {
     PackLayout layout;
     layout.files = {{"noise", Noise(4000, 9)}, {"text", Text(4000, 9)}};

@@ -1,5 +1,6 @@
 // Terrain geometry: patch indices, the quadtree, height sampling with wrapping on both sides,
-// segment hits, and height and shade maps read from BMP files (missing or short files included).
+// segment hits, and height and shade maps read from BMP files (missing or short files included)
+// or from their images in memory.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -195,6 +196,46 @@ TEST(TerrainGrid, HeightAndShadeMapsFromFiles) {
     const std::vector<uint8_t> rgb{1, 2, 3, 4, 5, 6};
     EXPECT_EQ(ExtractPixelChannel(1, rgb.data(), 2, 1), (std::vector<uint8_t>{2, 5}));
     EXPECT_TRUE(ExtractPixelChannel(3, rgb.data(), 2, 1).empty());
+}
+
+// File images in memory go through the same copy the files do: pixels after the 54 header bytes,
+// as many as the image holds, the rest of the buffer untouched.
+TEST(TerrainGrid, MapsFromFileImagesInMemory) {
+    std::vector<uint8_t> file(54, 0);
+    for (uint8_t b : {9, 8, 7, 6, 5})
+        file.push_back(b);
+    struct Case {
+        size_t imageSize;
+        int32_t width, height;
+        size_t copied;
+    };
+    for (const Case& c : {Case{59, 2, 2, 5}, Case{59, 1, 1, 3}, Case{54, 2, 2, 0},
+                          Case{20, 2, 2, 0}, Case{59, 0, 2, 0}}) {
+        std::vector<uint8_t> buffer(12, 0xAA);
+        EXPECT_EQ(CopyBmpPixels({file.data(), c.imageSize}, c.width, c.height, buffer.data()),
+                  c.copied);
+        for (size_t k = 0; k < buffer.size(); ++k)
+            EXPECT_EQ(buffer[k], k < c.copied ? file[54 + k] : 0xAA) << k;
+    }
+    EXPECT_EQ(CopyBmpPixels({}, 2, 2, file.data()), 0u);
+
+    std::vector<uint8_t> shade(54 + 3, 0x40);
+    const BmpImage shades{shade.data(), shade.size()}, missing{};
+    auto firstColour = [](const TerrainField& field) {
+        const TerrainNode* n = field.root.get();
+        while (!n->IsLeaf())
+            n = n->children[3].get();
+        return n->vertices[0].colour;
+    };
+    const TerrainField shaded =
+        LoadTerrainFieldFromImages({file.data(), file.size()}, &shades, 128.0f, 1.0f);
+    EXPECT_EQ(SampleFieldHeight(shaded, -128.0f, -128.0f), 9.0f);
+    EXPECT_EQ(SampleFieldHeight(shaded, -127.75f, -128.0f), 7.5f);  // halfway to 6 at column 1
+    EXPECT_EQ(SampleFieldHeight(shaded, 0, 0), 0.0f);
+    EXPECT_EQ(firstColour(shaded), 0xFF404040u);
+    EXPECT_EQ(firstColour(LoadTerrainFieldFromImages(missing, &missing, 128.0f, 1.0f)),
+              0xFFFFFFFFu);
+    EXPECT_EQ(firstColour(LoadTerrainFieldFromImages(missing, nullptr, 128.0f, 1.0f)), 0xFFFFFFFFu);
 }
 
 TEST(TerrainGrid, SizesThatCannotMakeATreeBuildNone) {
