@@ -152,7 +152,12 @@ bool SegmentMissesBox(Vec3 p, Vec3 q, Vec3 centre, Vec3 e) {
 }
 
 bool SegmentHitsField(const TerrainField& field, Vec3 p, Vec3 q) {
-    if (!field.root) return false;
+    // A non-finite end point crosses no triangle, but it also fails every box test's rejection
+    // (comparisons with NaN are false), which would walk all 1024 leaves triangle by triangle.
+    auto finite = [](Vec3 v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    if (!field.root || !finite(p) || !finite(q)) return false;
     static const std::vector<uint16_t> pick = PatchPickTriangles();
     return SegmentHitsNode(*field.root, pick, p, q);
 }

@@ -3,7 +3,8 @@
 // encoding (without the 8 bytes the targets add), packs with names extraction must refuse, network
 // batches of every entry type, own-transport streams, WAV chunk lists (without the 12-byte RIFF
 // header the target adds), GIFs, stream files of strings and lines (with the byte that orders
-// the reads in front) and terrain maps (a control block, then a height and a shade BMP).
+// the reads in front), terrain maps (a control block, then a BMP) and the AVI / ID3v2 starts the
+// checks in front of the platform's readers take.
 // Usage: ardelix_fuzz_seeds OUTDIR  (creates OUTDIR/lz_decoder, OUTDIR/pack_103, ...).
 #include <sys/stat.h>
 
@@ -127,49 +128,74 @@ void PutFloat(Bytes& out, size_t at, float value) {
     std::memcpy(&out[at], &value, sizeof value);
 }
 
-// The terrain target's control block (see terrain_bmp_fuzzer.cpp) and two BMP images: a height
-// map with a ridge in its first row, a shade map of one grey; shaded, white, a scale taken as a
-// float, and sizes that build no tree.
+// The terrain target's control block (see terrain_bmp_fuzzer.cpp) and a BMP image: map sides
+// past and within the image, each channel, coordinates inside, outside and on the field's edge.
 int WriteTerrainSeeds(const std::string& dir) {
-    Bytes heights(54, 0), shade(54, 0);
-    heights[0] = shade[0] = 'B';
-    heights[1] = shade[1] = 'M';
+    Bytes map(54, 0);
+    map[0] = 'B';
+    map[1] = 'M';
     for (int i = 0; i < 300; ++i)
-        heights.push_back(uint8_t(i * 7));
-    shade.insert(shade.end(), 96, 0x80);
+        map.push_back(uint8_t(i * 7));
     struct Seed {
-        uint8_t flags;
-        float size, scale, x;
+        uint8_t width, height, channel;
+        float x, z;
     };
-    const Seed seeds[] = {{0, 128.0f, 0, 1.5f},
-                          {1, 64.0f, 0, -300.0f},
-                          {2, 1000.0f, -0.5f, 7.25f},
-                          {0, -1.0f, 0, 0.0f},
-                          {3, std::numeric_limits<float>::quiet_NaN(), 2.0f, 0.0f}};
+    const Seed seeds[] = {{64, 64, 0, 1.5f, -3.0f},
+                          {5, 20, 1, -300.0f, 999.0f},
+                          {7, 3, 2, 1000.0f, 0.0f},
+                          {0xFF, 2, 3, -1000.5f, 12.0f},
+                          {10, 1, 0, 0.0f, std::numeric_limits<float>::quiet_NaN()}};
     int written = 0;
     for (size_t i = 0; i < sizeof seeds / sizeof seeds[0]; ++i) {
         const Seed& seed = seeds[i];
-        Bytes control(48, 0);
-        control[0] = seed.flags;
-        control[1] = uint8_t(heights.size());
-        control[2] = uint8_t(heights.size() >> 8);
-        PutFloat(control, 4, seed.size);
-        if (seed.flags & 2)
-            PutFloat(control, 8, seed.scale);
-        else
-            control[8] = 16;  // a scale of 1
-        PutFloat(control, 12, seed.x);
-        PutFloat(control, 16, -seed.x);
-        const float segment[6] = {seed.x, 400.0f, 3.0f, seed.x, -1.0f, 3.0f};
-        for (int k = 0; k < 6; ++k)
-            PutFloat(control, 20 + 4 * size_t(k), segment[k]);
-        control[44] = uint8_t(40 + i);  // column 40 + i of row 0: on the ridge
+        Bytes control(32, 0);
+        control[1] = seed.width;
+        control[3] = seed.height;
+        control[5] = seed.channel;
+        PutFloat(control, 6, seed.x);
+        PutFloat(control, 10, seed.z);
+        PutFloat(control, 14, -seed.z);
+        PutFloat(control, 18, seed.x * 0.5f);
+        control[30] = uint8_t(40 + i);  // a grid point of the first row
         Bytes input = control;
-        input.insert(input.end(), heights.begin(), heights.end());
-        input.insert(input.end(), shade.begin(), shade.end());
+        input.insert(input.end(), map.begin(), map.begin() + long(54 + 60 * i));
         written += Save(dir + "terrain" + std::to_string(i), input);
     }
     return written;
+}
+
+// The AVI layout and ID3v2 checks' inputs: a small AVI (header lists, frames, index), the same
+// cut inside its header lists, and an MP3 start with an ID3v2.4 tag and footer.
+int WriteMediaHeaderSeeds(const std::string& dir) {
+    auto list = [](const char* type, const std::vector<Bytes>& children) {
+        Bytes body(type, type + 4), out;
+        for (const Bytes& c : children)
+            body.insert(body.end(), c.begin(), c.end());
+        Put(out, "LIST", body);
+        return out;
+    };
+    auto chunk = [](const char* id, const Bytes& body) {
+        Bytes out;
+        Put(out, id, body);
+        return out;
+    };
+    const Bytes strl = list("strl", {chunk("strh", Bytes(56, 1)), chunk("strf", Bytes(40, 2)),
+                                     chunk("strn", Bytes{'a'})});
+    const Bytes hdrl = list("hdrl", {chunk("avih", Bytes(56, 3)), strl});
+    const Bytes movi = list("movi", {chunk("00dc", Bytes(12, 4))});
+    Bytes form = {'A', 'V', 'I', ' '};
+    for (const Bytes& part : {hdrl, movi, chunk("idx1", Bytes(16, 5))})
+        form.insert(form.end(), part.begin(), part.end());
+    Bytes avi;
+    Put(avi, "RIFF", form);
+    int written = Save(dir + "avi", avi);
+    written += Save(dir + "avi_cut", Bytes(avi.begin(), avi.begin() + 90));
+    Bytes id3 = {'I', 'D', '3', 4, 0, 0x10, 0, 0, 1, 0};
+    id3.resize(10 + 128, 0);
+    const uint8_t footer[] = {'3', 'D', 'I', 4, 0, 0, 0, 0, 1, 0};
+    id3.insert(id3.end(), footer, footer + sizeof footer);
+    id3.insert(id3.end(), {0xFF, 0xFB, 0x90, 0x64});
+    return written + Save(dir + "id3", id3);
 }
 
 }  // namespace
@@ -182,7 +208,7 @@ int main(int argc, char** argv) {
     const std::string root = argv[1];
     for (const char* sub :
          {"", "/lz_decoder", "/pack_103", "/pack_210", "/net_batch", "/net_frames", "/pack_extract",
-          "/wav_chunks", "/gif_decoder", "/stream_text", "/terrain_bmp"})
+          "/wav_chunks", "/gif_decoder", "/stream_text", "/terrain_bmp", "/media_headers"})
         mkdir((root + sub).c_str(), 0755);
 
     const std::vector<Bytes> inputs = {
@@ -278,6 +304,7 @@ int main(int argc, char** argv) {
     written += WriteWaveSeeds(root + "/wav_chunks/");
     written += WriteGifSeeds(root + "/gif_decoder/");
     written += WriteTerrainSeeds(root + "/terrain_bmp/");
+    written += WriteMediaHeaderSeeds(root + "/media_headers/");
     // Strings, lines with every ending, a text past 1023 characters, values; each read order.
     const std::string texts[] = {std::string("abc\0\0de\0", 9), "a\rb\r\nc\nd\n\re",
                                  std::string(1500, 'x') + "\r\n" + std::string(1100, 'y'),

@@ -1,16 +1,28 @@
-// Fuzzes the terrain's BMP maps: after a 48-byte control block the input is split into a height
-// map file and a shade map file (or "white"), both exactly sized heap images loaded through the
-// path the files take, and the field is then sampled and hit with segments at coordinates taken
-// from the input, non-finite ones included. Grid samples must read the first byte of their pixel.
+// Fuzzes the terrain's BMP maps: after a 32-byte control block the input is a height or shade map
+// file image, exactly sized on the heap, read through the reader the files take with the map
+// sides the control block names. Every pixel byte must come from the file behind its 54 header
+// bytes, the rest of the buffer must stay as it was, and the channel picked must be the pixels'
+// first, second or third byte. A field built once from a full 512 x 512 map through the same
+// reader (building one is costly) is sampled at coordinates from the input, non-finite ones
+// included. Segment tests are geometry over that field, not map reading, and cost a thousand
+// triangle tests an input: the terrain's own tests cover them.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "scene3d/terrain_grid.h"
 
 namespace {
+
+constexpr size_t kControlBytes = 32;
+constexpr size_t kHeaderBytes = 54;
+constexpr uint8_t kUntouched = 0xA5;
+constexpr float kFieldSize = 1000.0f;
+constexpr float kHeightScale = 0.5f;
 
 float FloatAt(const uint8_t* p) {
     float value;
@@ -18,62 +30,84 @@ float FloatAt(const uint8_t* p) {
     return value;
 }
 
-std::unique_ptr<uint8_t[]> ExactCopy(const uint8_t* data, size_t size) {
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[size > 0 ? size : 1]);
-    if (size > 0) std::memcpy(copy.get(), data, size);
-    return copy;
+uint8_t PatternByte(size_t k) {
+    return uint8_t(k * 7 + (k >> 9));
 }
 
-// Control block: flags, height file length (16 bits), terrain size, height scale, a sample point,
-// a segment, and a grid sample (column, row) whose height must come from its pixel.
-constexpr size_t kControlBytes = 48;
+// A full 512 x 512 height map of a known pattern, loaded as a file image once.
+const std::vector<uint8_t>& PatternHeightFile() {
+    static const std::vector<uint8_t> file = [] {
+        std::vector<uint8_t> bytes(kHeaderBytes + size_t(kTerrainSamples) * kTerrainSamples * 3);
+        for (size_t k = kHeaderBytes; k < bytes.size(); ++k)
+            bytes[k] = PatternByte(k);
+        return bytes;
+    }();
+    return file;
+}
+
+const TerrainField& PatternField() {
+    static const TerrainField field =
+        LoadTerrainFieldFromImages({PatternHeightFile().data(), PatternHeightFile().size()},
+                                   nullptr, kFieldSize, kHeightScale);
+    return field;
+}
+
+void CheckPixels(const uint8_t* file, size_t size, int32_t width, int32_t height, int32_t channel) {
+    const size_t wanted = width > 0 && height > 0 ? size_t(width) * size_t(height) * 3 : 0;
+    std::vector<uint8_t> pixels(wanted + 16, kUntouched);
+    const size_t read = CopyBmpPixels({file, size}, width, height, pixels.data());
+    const size_t available = size > kHeaderBytes ? size - kHeaderBytes : 0;
+    if (read != std::min(wanted, available)) __builtin_trap();
+    if (read != 0 && std::memcmp(pixels.data(), file + kHeaderBytes, read) != 0) __builtin_trap();
+    for (size_t k = read; k < pixels.size(); ++k)
+        if (pixels[k] != kUntouched) __builtin_trap();
+
+    const std::vector<uint8_t> picked = ExtractPixelChannel(channel, pixels.data(), width, height);
+    if (channel < 0 || channel > 2 || wanted == 0) {
+        if (!picked.empty()) __builtin_trap();
+        return;
+    }
+    if (picked.size() != wanted / 3) __builtin_trap();
+    for (size_t k = 0; k < picked.size(); ++k)
+        if (picked[k] != pixels[k * 3 + size_t(channel)]) __builtin_trap();
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kControlBytes) return 0;
     const uint8_t* control = data;
-    const uint8_t* files = data + kControlBytes;
-    const size_t filesSize = size - kControlBytes;
-    const size_t heightSize = std::min<size_t>(control[1] | control[2] << 8, filesSize);
-    const size_t shadeSize = filesSize - heightSize;
-    const bool white = (control[0] & 1) != 0;
-    const float terrainSize = FloatAt(control + 4);
-    // Small scales keep heights in range; every other byte pattern still reaches the builder.
-    const float heightScale = (control[0] & 2) ? FloatAt(control + 8) : control[8] / 16.0f;
+    const size_t fileSize = size - kControlBytes;
+    std::unique_ptr<uint8_t[]> file(new uint8_t[fileSize > 0 ? fileSize : 1]);
+    if (fileSize > 0) std::memcpy(file.get(), data + kControlBytes, fileSize);
 
-    const auto heightFile = ExactCopy(files, heightSize);
-    const auto shadeFile = ExactCopy(files + heightSize, shadeSize);
-    const BmpImage heights{heightFile.get(), heightSize}, shades{shadeFile.get(), shadeSize};
-    const TerrainField field =
-        LoadTerrainFieldFromImages(heights, white ? nullptr : &shades, terrainSize, heightScale);
+    // Any side up to 64, negative and zero included: the reader's arithmetic is the same for
+    // every side, and the terrain's full 512 and 256 sides (a megabyte of pixels each) would make
+    // each input a thousand times slower. The full-size path is the one the field below was
+    // built through.
+    const int32_t width = int32_t(int8_t(control[1])) % 65;
+    const int32_t height = int32_t(int8_t(control[3])) % 65;
+    CheckPixels(file.get(), fileSize, width, height, int8_t(control[5]) % 4);
 
-    volatile float sink = SampleFieldHeight(field, FloatAt(control + 12), FloatAt(control + 16));
+    const TerrainField& field = PatternField();
+    volatile float sink = SampleFieldHeight(field, FloatAt(control + 6), FloatAt(control + 10));
+    sink = sink + SampleFieldHeight(field, FloatAt(control + 14), FloatAt(control + 18));
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float bad : {inf, -inf, nan})
         if (SampleFieldHeight(field, bad, 1.0f) != 0.0f ||
             SampleFieldHeight(field, 1.0f, bad) != 0.0f)
             __builtin_trap();
-    const Vec3 p{FloatAt(control + 20), FloatAt(control + 24), FloatAt(control + 28)};
-    const Vec3 q{FloatAt(control + 32), FloatAt(control + 36), FloatAt(control + 40)};
-    sink = sink + float(SegmentHitsField(field, p, q));
-    sink = sink + float(SegmentHitsField(field, p, {p.x, -p.y, p.z}));
 
-    // A grid point of a finite field reads the first byte of its pixel, or 0 past the file's end.
-    const int32_t column = (control[44] | control[45] << 8) & kTerrainSampleMask;
-    const int32_t row = (control[46] | control[47] << 8) & kTerrainSampleMask;
-    if (field.root && std::fabs(heightScale) < 1e30f && std::fabs(terrainSize) < 1e30f &&
-        std::fabs(terrainSize) > 1e-30f) {
-        const size_t at = 54 + size_t(column + row * kTerrainSamples) * 3;
-        const float expected = heightScale * float(at < heightSize ? heightFile[at] : 0);
-        const float x = float(column - 256) * field.cellSize;
-        const float z = float(row - 256) * field.cellSize;
-        const float got = SampleFieldHeight(field, x, z);
-        // The division back to grid units may round to just below the grid line: interpolation
-        // towards the neighbour then weighs it by a rounding error's fraction.
-        const float tolerance = 1e-3f * std::fabs(heightScale) * 255.0f;
-        if (!(std::fabs(got - expected) <= tolerance)) __builtin_trap();
-    }
+    // A grid point reads the first byte of its pixel. The division back to grid units may round
+    // to just below the grid line: interpolation towards the neighbour then weighs it by a
+    // rounding error's fraction.
+    const int32_t column = (control[30] | control[31] << 8) & kTerrainSampleMask;
+    const int32_t row = (control[28] | control[29] << 8) & kTerrainSampleMask;
+    const size_t at = kHeaderBytes + size_t(column + row * kTerrainSamples) * 3;
+    const float expected = kHeightScale * float(PatternHeightFile()[at]);
+    const float got = SampleFieldHeight(field, float(column - 256) * field.cellSize,
+                                        float(row - 256) * field.cellSize);
+    if (!(std::fabs(got - expected) <= 1e-3f * kHeightScale * 255.0f)) __builtin_trap();
     return 0;
 }

@@ -129,6 +129,9 @@ TEST(TerrainGrid, SegmentsThroughAndAboveTheSurface) {
         {{-50.3f, 5, 20.1f}, {-49.1f, -5, 21.7f}, true},
         {{-200, 5, 0}, {-200, -5, 0}, false},  // outside the terrain
         {{10, 1, 10}, {60, 2, -30}, false},    // stays above
+        // Non-finite ends cross nothing (and must not walk every leaf to find that out).
+        {{mid, std::numeric_limits<float>::quiet_NaN(), mid}, {mid, -100, mid}, false},
+        {{mid, 100, mid}, {mid, -std::numeric_limits<float>::infinity(), mid}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SegmentHitsField(flat, c.p, c.q), c.hit);
