@@ -19,38 +19,12 @@
 #include "pack_test_files.h"
 #include "packs/pack_mount.h"
 #include "support/image_device_fixture.h"
+#include "support/test_sounds.h"
 
 namespace {
 
 using packtest::WriteAll;
 using packtest::WritePack;
-
-// A 16-bit mono PCM WAV of n samples of a square wave.
-Bytes TinyWav(uint32_t samples) {
-    Bytes out;
-    auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
-    text("RIFF");
-    u32(36 + samples * 2);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(44100);
-    u16(2);
-    u16(16);
-    text("data");
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16((i / 25) % 2 ? 0x2000 : 0xE000);
-    return out;
-}
 
 // A 6 x 4 GIF of two frames, 100 ms each.
 Bytes TinyGif() {
@@ -74,7 +48,7 @@ const Bytes kBankBytes = {0, 1, 2, 0x7F, 0x80, 0xFE, 0xFF, 'a', 'b', 0};
 PackLayout MediaLayout() {
     PackLayout layout;
     layout.files = {{"ten.bin", kBankBytes},
-                    {"beep.wav", TinyWav(2000)},
+                    {"beep.wav", SquareWaveWav(2000)},
                     {"frames.gif", TinyGif()},
                     {"empty.bin", Bytes{}}};
     return layout;
@@ -226,10 +200,10 @@ TEST_F(PackMediaLoaders, SoundsAreDecodedAndLeaveNoFileBehind) {
 TEST_F(PackMediaLoaders, EntryNamesNeverPlaceAFileOutsideTheTemporaryFolder) {
     // Names a 1.03 pack stores as they are.
     PackLayout layout;
-    layout.files = {{"..\\..\\x.wav", TinyWav(500)},
-                    {"../../x.wav", TinyWav(500)},
-                    {"C:x.wav", TinyWav(500)},
-                    {"x.wav:hidden", TinyWav(500)}};
+    layout.files = {{"..\\..\\x.wav", SquareWaveWav(500)},
+                    {"../../x.wav", SquareWaveWav(500)},
+                    {"C:x.wav", SquareWaveWav(500)},
+                    {"x.wav:hidden", SquareWaveWav(500)}};
     WritePack("names.qdf", 103, layout, PackEncoding::Raw);
     // A file of the reduced name already in the temporary folder is not overwritten or erased.
     const Bytes bystander = {'k', 'e', 'e', 'p'};

@@ -19,10 +19,11 @@
 #include "ardelix/graphics.h"
 #include "ardelix/shell.h"
 #include "media/sound_system.h"
-#include "reliability/soak_world.h"
 #include "reliability/heap_bytes.h"
+#include "reliability/soak_world.h"
 #include "support/process_memory.h"
 #include "support/temp_folder.h"
+#include "support/test_sounds.h"
 
 namespace {
 
@@ -31,31 +32,9 @@ long long EnvironmentNumber(const char* name, long long fallback) {
     return value && *value ? std::atoll(value) : fallback;
 }
 
-// A 0.2 s 16-bit mono PCM WAV file of a square wave at 22050 samples per second.
+// A 0.2 s square wave as a WAV file.
 void WriteWave(const char* path) {
-    const uint32_t samples = 4410;
-    std::vector<uint8_t> out;
-    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&](uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
-    text("RIFF");
-    u32(36 + samples * 2);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(22050);
-    u32(44100);
-    u16(2);
-    u16(16);
-    text("data");
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16((i / 25) % 2 ? 0x2000 : 0xE000);
+    const std::vector<uint8_t> out = SquareWaveWav(4410);
     FILE* f = std::fopen(path, "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(out.data(), 1, out.size(), f), out.size());
