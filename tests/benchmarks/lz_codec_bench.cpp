@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -84,20 +85,27 @@ Bytes GeneratePictures(size_t budget) {
     return out;
 }
 
+constexpr int kParts = 3;
+const char* const kPartNames[kParts] = {"text", "programs", "pictures"};
+
 struct Corpus {
     std::vector<Bytes> blocks;
+    std::vector<int> partOfBlock;
     size_t totalBytes = 0;
 };
 
 const Corpus& GetCorpus() {
     static const Corpus corpus = [] {
         Corpus c;
-        for (const Bytes& part :
-             {GatherFolder("/usr/include", ".h", kPartBudget),
-              GatherFolder("/usr/bin", "", kPartBudget), GeneratePictures(kPartBudget)}) {
+        const Bytes parts[kParts] = {GatherFolder("/usr/include", ".h", kPartBudget),
+                                     GatherFolder("/usr/bin", "", kPartBudget),
+                                     GeneratePictures(kPartBudget)};
+        for (int k = 0; k < kParts; ++k) {
+            const Bytes& part = parts[k];
             for (size_t at = 0; at < part.size(); at += kBlockSize) {
                 c.blocks.emplace_back(part.begin() + long(at),
                                       part.begin() + long(std::min(part.size(), at + kBlockSize)));
+                c.partOfBlock.push_back(k);
                 c.totalBytes += c.blocks.back().size();
             }
         }
@@ -260,6 +268,74 @@ void BM_Lz4Decompress(benchmark::State& state) {
     Finish(state, total);
 }
 
+// The library's coder and the plain one in turns, block by block, each block's time the best of
+// all iterations: on a shared machine the separate benchmarks above run seconds apart and the
+// plain coder's figure alone moves by 10-20 % between them, while a neighbour's burst rarely hits
+// every turn of the same block. The counters are the plain coder's time over the library's.
+void BM_LzVsPlainInTurns(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const Corpus& corpus = GetCorpus();
+    const std::vector<Bytes> compressed = CompressAll();
+    const size_t blocks = corpus.blocks.size();
+    std::vector<double>
+        best[4];  // ours compress, plain compress, ours decompress, plain decompress
+    for (std::vector<double>& b : best)
+        b.assign(blocks, 1e30);
+    Bytes work(BlockCodecWorkSize);
+    Bytes out(kBlockSize + BlockCodecMaxExpansion);
+    auto timed = [](double* bestSeconds, auto&& run) {
+        const Clock::time_point start = Clock::now();
+        run();
+        *bestSeconds =
+            std::min(*bestSeconds, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    for (auto _ : state) {
+        for (size_t i = 0; i < blocks; ++i) {
+            const Bytes& block = corpus.blocks[i];
+            timed(&best[0][i], [&] {
+                uint32_t length = 0;
+                CompressBlock(work.data(), block.data(), uint32_t(block.size()), out.data(),
+                              &length);
+                benchmark::DoNotOptimize(length);
+            });
+            timed(&best[1][i],
+                  [&] { benchmark::DoNotOptimize(lzreference::Compress(block).data()); });
+            timed(&best[2][i], [&] {
+                uint32_t length = 0;
+                if (!DecompressBlock(work.data(), compressed[i].data(),
+                                     uint32_t(compressed[i].size()), out.data(),
+                                     uint32_t(out.size()), &length)) {
+                    state.SkipWithError("block did not decode");
+                }
+                benchmark::DoNotOptimize(out.data());
+            });
+            timed(&best[3][i],
+                  [&] { benchmark::DoNotOptimize(lzreference::Decompress(compressed[i]).data()); });
+        }
+    }
+    double total[4] = {};
+    double partTotal[kParts][4] = {};
+    for (int k = 0; k < 4; ++k) {
+        for (size_t i = 0; i < blocks; ++i) {
+            total[k] += best[k][i];
+            partTotal[corpus.partOfBlock[i]][k] += best[k][i];
+        }
+    }
+    // Per kind of data, since each kind favours different paths of the coder.
+    for (int part = 0; part < kParts; ++part) {
+        const std::string name = kPartNames[part];
+        state.counters[name + "_compress_x"] = partTotal[part][1] / partTotal[part][0];
+        state.counters[name + "_decompress_x"] = partTotal[part][3] / partTotal[part][2];
+    }
+    const double megabytes = double(corpus.totalBytes) / 1e6;
+    state.counters["compress_x"] = total[1] / total[0];
+    state.counters["decompress_x"] = total[3] / total[2];
+    state.counters["compress_MBps"] = megabytes / total[0];
+    state.counters["plain_compress_MBps"] = megabytes / total[1];
+    state.counters["decompress_MBps"] = megabytes / total[2];
+    state.counters["plain_decompress_MBps"] = megabytes / total[3];
+}
+
 }  // namespace
 
 BENCHMARK(BM_LzCompress)->Unit(benchmark::kMillisecond);
@@ -270,6 +346,7 @@ BENCHMARK(BM_Zlib1Compress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zlib1Decompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4Compress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4Decompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzVsPlainInTurns)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
     // The library's blocks must equal the reference coder's for the comparison to mean anything.
