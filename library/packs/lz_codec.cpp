@@ -1,7 +1,8 @@
 // The LZ block codec of pack entries: a hashed LZ77 coder whose copies name a slot of a 4096-entry
 // position table instead of a distance, so encoder and decoder must update their tables in exactly
 // the same order. Blocks must stay byte-identical to existing packs; speed comes from tagged table
-// entries that let the encoder reject most ways without reading the data, literal runs moved in one
+// entries that let the encoder reject most ways without reading the data (and, in blocks below
+// 512 KiB, read only the first of the ways that cannot go past 3 bytes), literal runs moved in one
 // 16-byte step, copies whose loads never wait on recent stores, table work for literals batched at
 // the next copy, and unchecked 16-item groups whenever both buffers have room for a whole group.
 #include "ardelix/packs.h"
@@ -107,20 +108,28 @@ void StoreBlock(const uint8_t* source, uint32_t n, uint8_t* destination, uint32_
 // 8 MiB or more keep whole positions and compare every way. The all-ones position stands for the
 // start string. The layout is fixed at compile time so that the masks are immediates, not
 // registers the hot loop lacks.
+//
+// Blocks below 512 KiB need only 19 position bits, and bit 19 becomes the marker. Bits 20 to 23
+// then hold the low four bits of the byte after the three: a candidate whose four bits differ from
+// the item's cannot go past 3 bytes, so when no candidate has the same four bits, the copy is
+// simply the first candidate whose data starts with the item's 3 bytes (in pictures, where the same
+// three bytes recur with a different fourth, that is one read instead of one per way).
 template <uint32_t kPositionMask>
 struct TagLayout {
-    static constexpr uint32_t kTagBits = ~kPositionMask;
+    static constexpr uint32_t kFourthBits = kPositionMask == 0x7FFFFu ? 0x00F00000u : 0u;
+    static constexpr uint32_t kTagBits = ~kPositionMask & ~kFourthBits;
     static constexpr bool kTagged = kTagBits != 0;
     static constexpr uint32_t kNeverMatches = kPositionMask + 1;  // the lowest tag bit
 
-    // Tag bits of the three bytes at p in their place above the position; *bucket gets the bucket.
+    // Tag bits of the three bytes at p in their place above the position, with the fourth byte's
+    // bits where the layout has them; *bucket gets the bucket.
     static uint32_t TagOf(const uint8_t* p, uint32_t* bucket) {
         const uint32_t v = (uint32_t(p[0]) << 8) ^ (uint32_t(p[1]) << 4) ^ p[2];
         const uint32_t product = v * 40543u;
         *bucket = (product >> 4) & 0x1FFu;
         // The bucket uses product bits 4 to 12; v loses p[1], which the XOR puts back.
         const uint32_t tag = ((product >> 13) ^ p[1]) & 0xFFu;
-        return (tag << 24) & kTagBits;
+        return ((tag << 24) & kTagBits) | ((uint32_t(p[3]) << 20) & kFourthBits);
     }
 
     // Every entry refers to the start string; only its own bucket can match it.
@@ -131,26 +140,41 @@ struct TagLayout {
     }
 
     // Bit w set when way w of the bucket has the tag, i.e. no tag bit differs (bits below the
-    // tag, such as a bucket kept there, do not count).
-    static uint32_t MatchingWays(const uint32_t* ways, uint32_t tag) {
-        if (!kTagged) return 0xFFu;
+    // tag, such as a bucket kept there, do not count); in *fourthToo, when its fourth byte's bits
+    // are the same as well.
+    static uint32_t MatchingWays(const uint32_t* ways, uint32_t tag, uint32_t* fourthToo) {
+        if (!kTagged) return *fourthToo = 0xFFu;
 #if defined(__SSE2__)
         // All 8 ways in two vector compares instead of 8 scalar ones with their bit shuffling.
         const __m128i tags = _mm_set1_epi32(int(tag));
         const __m128i tagBits = _mm_set1_epi32(int(kTagBits));
         const __m128i zero = _mm_setzero_si128();
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways + 4));
-        const __m128i lowSame =
-            _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(low, tags), tagBits), zero);
-        const __m128i highSame =
-            _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(high, tags), tagBits), zero);
-        return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(lowSame))) |
-               (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(highSame))) << 4);
+        const __m128i low =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ways)), tags);
+        const __m128i high =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ways + 4)), tags);
+        const __m128i lowSame = _mm_cmpeq_epi32(_mm_and_si128(low, tagBits), zero);
+        const __m128i highSame = _mm_cmpeq_epi32(_mm_and_si128(high, tagBits), zero);
+        const uint32_t same = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(lowSame))) |
+                              (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(highSame))) << 4);
+        if (kFourthBits == 0) {
+            *fourthToo = same;
+            return same;
+        }
+        const __m128i allBits = _mm_set1_epi32(int(kTagBits | kFourthBits));
+        const __m128i lowAll = _mm_cmpeq_epi32(_mm_and_si128(low, allBits), zero);
+        const __m128i highAll = _mm_cmpeq_epi32(_mm_and_si128(high, allBits), zero);
+        *fourthToo = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(lowAll))) |
+                     (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(highAll))) << 4);
+        return same;
 #else
         uint32_t same = 0;
-        for (uint32_t w = 0; w < kWays; ++w)
-            same |= uint32_t((ways[w] ^ tag) <= kPositionMask) << w;
+        uint32_t all = 0;
+        for (uint32_t w = 0; w < kWays; ++w) {
+            same |= uint32_t(((ways[w] ^ tag) & kTagBits) == 0) << w;
+            all |= uint32_t(((ways[w] ^ tag) & (kTagBits | kFourthBits)) == 0) << w;
+        }
+        *fourthToo = all;
         return same;
 #endif
     }
@@ -217,6 +241,26 @@ ARDELIX_ALWAYS_INLINE inline uint32_t LongestMatch(const uint8_t* here, const ui
     return best;
 }
 
+// The first candidate way whose data starts with the same 3 bytes as here; 0 when none does.
+template <typename BytesOfEntry>
+ARDELIX_ALWAYS_INLINE inline uint32_t FirstOfThree(const uint8_t* here, const uint32_t* ways,
+                                                   uint32_t candidates, BytesOfEntry bytesOf,
+                                                   uint32_t* way) {
+    uint32_t head;
+    std::memcpy(&head, here, 4);
+    do {
+        const size_t w = LowestBit(candidates);
+        candidates &= candidates - 1;
+        uint32_t there;
+        std::memcpy(&there, bytesOf(ways[w]), 4);
+        if (((head ^ there) & 0xFFFFFFu) == 0) {
+            *way = uint32_t(w);
+            return kMinCopy;
+        }
+    } while (candidates != 0);
+    return 0;
+}
+
 // The encoder in one function, all of its state in locals: the item loop needs nearly every
 // register, and state kept in a structure would be reloaded from memory. A literal's table
 // insertion waits two items, until its bucket's three bytes are known to the decoder too; a waiting
@@ -255,24 +299,34 @@ void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* des
         *out = *here;
 
         // Ways whose tag matches; the others cannot reach the 3 bytes of a copy.
-        const uint32_t candidates = Layout::MatchingWays(ways, tagBucket);
+        uint32_t fourthToo;
+        const uint32_t candidates = Layout::MatchingWays(ways, tagBucket, &fourthToo);
         uint32_t best = 0;
         uint32_t bestWay = 0;
-        if (candidates != 0) {
+        // Where the layout keeps fourth-byte bits, only ways whose bits are the same can go past
+        // 3 bytes, so only they are searched in full. When none does, the copy is the first
+        // candidate of all whose data starts with the item's 3 bytes (ties go to the first way).
+        const uint32_t searched = Layout::kFourthBits != 0 ? fourthToo : candidates;
+        if (searched != 0) {
             if (Layout::kTagged && ARDELIX_LIKELY(bucket != startBucket)) {
-                const uintptr_t base =
-                    reinterpret_cast<uintptr_t>(source) - (tagBucket & Layout::kTagBits);
+                const uintptr_t base = reinterpret_cast<uintptr_t>(source) -
+                                       (tagBucket & (Layout::kTagBits | Layout::kFourthBits));
                 best = LongestMatch(
-                    here, ways, candidates,
+                    here, ways, searched,
                     [base](uint32_t entry) {
                         return reinterpret_cast<const uint8_t*>(base + entry);
                     },
                     &bestWay);
             } else {
                 best = LongestMatch(
-                    here, ways, candidates,
+                    here, ways, searched,
                     [source](uint32_t entry) { return Layout::BytesOf(entry, source); }, &bestWay);
             }
+        }
+        if (Layout::kFourthBits != 0 && best <= kMinCopy && candidates != 0) {
+            best = FirstOfThree(
+                here, ways, candidates,
+                [source](uint32_t entry) { return Layout::BytesOf(entry, source); }, &bestWay);
         }
 
         if (best < kMinCopy) {
@@ -348,7 +402,9 @@ void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* des
 
 void CompressBlock(void* work, const uint8_t* source, uint32_t n, uint8_t* destination,
                    uint32_t* writtenLength) {
-    if (n <= 0x7FFFFFu)
+    if (n <= 0x7FFFFu)
+        Compress<0x7FFFFu>(TableIn(work), source, n, destination, writtenLength);
+    else if (n <= 0x7FFFFFu)
         Compress<0x7FFFFFu>(TableIn(work), source, n, destination, writtenLength);
     else
         Compress<0xFFFFFFFFu>(TableIn(work), source, n, destination, writtenLength);

@@ -1,12 +1,13 @@
 // Fuzzes the LZ block decoder with arbitrary blocks and destination sizes (every write must stay in
 // an exactly sized heap buffer), and checks that any input survives a compress/decompress round
-// trip unchanged.
+// trip unchanged, through a block equal to the plain coder's.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "ardelix/packs.h"
+#include "support/lz_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> compressed(blockLength + BlockCodecMaxExpansion);
     CompressBlock(work, block, blockLength, compressed.data(), &written);
     if (written > compressed.size()) __builtin_trap();
+    compressed.resize(written);
+    if (compressed != lzreference::Compress(std::vector<uint8_t>(block, block + blockLength)))
+        __builtin_trap();
     std::unique_ptr<uint8_t[]> back(new uint8_t[blockLength > 0 ? blockLength : 1]);
     uint32_t decoded = 0;
     if (!DecompressBlock(work, compressed.data(), written, back.get(), blockLength, &decoded))

@@ -63,6 +63,34 @@ Bytes WordSoup(size_t n, uint32_t seed) {
     return out;
 }
 
+// 32-bit pixels of gradients and flat areas, where the same three bytes recur with a different
+// fourth byte at almost every position.
+Bytes Pixels(size_t n) {
+    Bytes out;
+    for (uint32_t i = 0; out.size() < n; ++i) {
+        const uint32_t x = i % 256, y = i / 256;
+        const bool flat = (x / 32 + y / 32) % 2 == 0;
+        out.insert(out.end(), {uint8_t(y / 64), uint8_t(flat ? 40 : y), uint8_t(flat ? 200 : x),
+                               uint8_t(flat ? 255 : 0)});
+    }
+    out.resize(n);
+    return out;
+}
+
+// One three-byte string over and over, each time followed by a byte whose low four bits are the
+// same as another's (0x05, 0x15, 0x25) or not (0x06) and then by one of two letters: the table's
+// ways for that string then go past 3 bytes, stop at 3 with the same low four bits, or stop at 3
+// without them, in every order.
+Bytes FourthByteCollisions(size_t n, uint32_t seed) {
+    static const uint8_t fourth[] = {0x05, 0x15, 0x25, 0x06};
+    std::mt19937 rng(seed);
+    Bytes out;
+    while (out.size() < n)
+        out.insert(out.end(), {'a', 'b', 'c', fourth[rng() % 4], uint8_t("pq"[rng() % 2])});
+    out.resize(n);
+    return out;
+}
+
 Bytes ReadFile(const std::string& path) {
     Bytes data;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -137,6 +165,11 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
     inputs.push_back({"random 64 KiB", RandomBytes(65536, 1)});
     inputs.push_back({"random 300", RandomBytes(300, 2)});
     inputs.push_back({"soup 200 KiB", WordSoup(200000, 3)});
+    inputs.push_back({"pixels 256 KiB", Pixels(256 * 1024)});
+    inputs.push_back({"fourth-byte collisions 100 KiB", FourthByteCollisions(100000, 8)});
+    // The largest block whose table words keep bits of the byte after the three, and one beyond.
+    inputs.push_back({"fourth-byte collisions 512 KiB - 1", FourthByteCollisions(0x7FFFF, 9)});
+    inputs.push_back({"pixels 512 KiB", Pixels(0x80000)});
     // The largest block whose table positions share their word with hash bits, and one beyond
     // it, where the coder keeps whole positions.
     inputs.push_back({"soup 8 MiB - 1", WordSoup((8u << 20) - 1, 7)});
