@@ -1,6 +1,7 @@
 // Frame pacing shared by the board and the quit screen: at most 60 frames per second on the
 // library's frame-delta timer, independent of the display's refresh. The wait sleeps with the
-// system timer at 1 ms resolution, asked for at the first frame and given back at exit.
+// system timer at 1 ms resolution, asked for at the first frame and given back at exit, and
+// spins as long before each deadline as the sleeps so far have woken late.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -35,6 +36,7 @@ private:
 
 void PaceFrame(float& accumulator) {
     static const TimerResolution resolution;
+    static SleepLateness lateness;
     LibraryFrameClock clock;
-    WaitForFrame(accumulator, clock);
+    WaitForFrame(accumulator, clock, lateness);
 }
