@@ -268,39 +268,40 @@ void BM_Lz4Decompress(benchmark::State& state) {
     Finish(state, total);
 }
 
-// The library's coder and the plain one in turns, block by block, each block's time the best of
-// all iterations: on a shared machine the separate benchmarks above run seconds apart and the
-// plain coder's figure alone moves by 10-20 % between them, while a neighbour's burst rarely hits
-// every turn of the same block. The counters are the plain coder's time over the library's.
+// The library's coder and the plain one in turns, block by block: on a shared machine the separate
+// benchmarks above run seconds apart and the plain coder's figure alone moves by 10-20 % between
+// them, while a neighbour's burst rarely hits every turn of the same block. Each block's time is
+// taken as the best of all iterations (what the code costs without interference) and as their
+// median (what a typical turn costs, the plain coder's allocations included); the counters are the
+// plain coder's time over the library's, "_x" from the best times, "_x_median" from the medians.
 void BM_LzVsPlainInTurns(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
+    enum Kind { kOursCompress, kPlainCompress, kOursDecompress, kPlainDecompress, kKinds };
     const Corpus& corpus = GetCorpus();
     const std::vector<Bytes> compressed = CompressAll();
     const size_t blocks = corpus.blocks.size();
-    std::vector<double>
-        best[4];  // ours compress, plain compress, ours decompress, plain decompress
-    for (std::vector<double>& b : best)
-        b.assign(blocks, 1e30);
+    std::vector<std::vector<double>> seconds[kKinds];  // per kind, per block, per turn
+    for (auto& kind : seconds)
+        kind.resize(blocks);
     Bytes work(BlockCodecWorkSize);
     Bytes out(kBlockSize + BlockCodecMaxExpansion);
-    auto timed = [](double* bestSeconds, auto&& run) {
+    auto timed = [&](Kind kind, size_t block, auto&& run) {
         const Clock::time_point start = Clock::now();
         run();
-        *bestSeconds =
-            std::min(*bestSeconds, std::chrono::duration<double>(Clock::now() - start).count());
+        seconds[kind][block].push_back(std::chrono::duration<double>(Clock::now() - start).count());
     };
     for (auto _ : state) {
         for (size_t i = 0; i < blocks; ++i) {
             const Bytes& block = corpus.blocks[i];
-            timed(&best[0][i], [&] {
+            timed(kOursCompress, i, [&] {
                 uint32_t length = 0;
                 CompressBlock(work.data(), block.data(), uint32_t(block.size()), out.data(),
                               &length);
                 benchmark::DoNotOptimize(length);
             });
-            timed(&best[1][i],
+            timed(kPlainCompress, i,
                   [&] { benchmark::DoNotOptimize(lzreference::Compress(block).data()); });
-            timed(&best[2][i], [&] {
+            timed(kOursDecompress, i, [&] {
                 uint32_t length = 0;
                 if (!DecompressBlock(work.data(), compressed[i].data(),
                                      uint32_t(compressed[i].size()), out.data(),
@@ -309,31 +310,39 @@ void BM_LzVsPlainInTurns(benchmark::State& state) {
                 }
                 benchmark::DoNotOptimize(out.data());
             });
-            timed(&best[3][i],
+            timed(kPlainDecompress, i,
                   [&] { benchmark::DoNotOptimize(lzreference::Decompress(compressed[i]).data()); });
         }
     }
-    double total[4] = {};
-    double partTotal[kParts][4] = {};
-    for (int k = 0; k < 4; ++k) {
+    double best[kKinds] = {};
+    double median[kKinds] = {};
+    double partBest[kParts][kKinds] = {};
+    for (int k = 0; k < kKinds; ++k) {
         for (size_t i = 0; i < blocks; ++i) {
-            total[k] += best[k][i];
-            partTotal[corpus.partOfBlock[i]][k] += best[k][i];
+            std::vector<double>& turns = seconds[k][i];
+            std::sort(turns.begin(), turns.end());
+            best[k] += turns.front();
+            median[k] += turns[turns.size() / 2];
+            partBest[corpus.partOfBlock[i]][k] += turns.front();
         }
     }
     // Per kind of data, since each kind favours different paths of the coder.
     for (int part = 0; part < kParts; ++part) {
         const std::string name = kPartNames[part];
-        state.counters[name + "_compress_x"] = partTotal[part][1] / partTotal[part][0];
-        state.counters[name + "_decompress_x"] = partTotal[part][3] / partTotal[part][2];
+        state.counters[name + "_compress_x"] =
+            partBest[part][kPlainCompress] / partBest[part][kOursCompress];
+        state.counters[name + "_decompress_x"] =
+            partBest[part][kPlainDecompress] / partBest[part][kOursDecompress];
     }
     const double megabytes = double(corpus.totalBytes) / 1e6;
-    state.counters["compress_x"] = total[1] / total[0];
-    state.counters["decompress_x"] = total[3] / total[2];
-    state.counters["compress_MBps"] = megabytes / total[0];
-    state.counters["plain_compress_MBps"] = megabytes / total[1];
-    state.counters["decompress_MBps"] = megabytes / total[2];
-    state.counters["plain_decompress_MBps"] = megabytes / total[3];
+    state.counters["compress_x"] = best[kPlainCompress] / best[kOursCompress];
+    state.counters["decompress_x"] = best[kPlainDecompress] / best[kOursDecompress];
+    state.counters["compress_x_median"] = median[kPlainCompress] / median[kOursCompress];
+    state.counters["decompress_x_median"] = median[kPlainDecompress] / median[kOursDecompress];
+    state.counters["compress_MBps"] = megabytes / best[kOursCompress];
+    state.counters["plain_compress_MBps"] = megabytes / best[kPlainCompress];
+    state.counters["decompress_MBps"] = megabytes / best[kOursDecompress];
+    state.counters["plain_decompress_MBps"] = megabytes / best[kPlainDecompress];
 }
 
 }  // namespace
