@@ -139,44 +139,38 @@ struct TagLayout {
         std::fill(entries + *startBucket * kWays, entries + (*startBucket + 1) * kWays, startEntry);
     }
 
-    // Bit w set when way w of the bucket has the tag, i.e. no tag bit differs (bits below the
-    // tag, such as a bucket kept there, do not count); in *fourthToo, when its fourth byte's bits
-    // are the same as well.
-    static uint32_t MatchingWays(const uint32_t* ways, uint32_t tag, uint32_t* fourthToo) {
-        if (!kTagged) return *fourthToo = 0xFFu;
+    // Bit w set when way w of the bucket has the same bits as tag under mask (bits below the
+    // tag, such as a bucket kept there, do not count).
+    static uint32_t SameWays(const uint32_t* ways, uint32_t tag, uint32_t mask) {
 #if defined(__SSE2__)
         // All 8 ways in two vector compares instead of 8 scalar ones with their bit shuffling.
         const __m128i tags = _mm_set1_epi32(int(tag));
-        const __m128i tagBits = _mm_set1_epi32(int(kTagBits));
+        const __m128i bits = _mm_set1_epi32(int(mask));
         const __m128i zero = _mm_setzero_si128();
-        const __m128i low =
-            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ways)), tags);
-        const __m128i high =
-            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ways + 4)), tags);
-        const __m128i lowSame = _mm_cmpeq_epi32(_mm_and_si128(low, tagBits), zero);
-        const __m128i highSame = _mm_cmpeq_epi32(_mm_and_si128(high, tagBits), zero);
-        const uint32_t same = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(lowSame))) |
-                              (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(highSame))) << 4);
-        if (kFourthBits == 0) {
-            *fourthToo = same;
-            return same;
-        }
-        const __m128i allBits = _mm_set1_epi32(int(kTagBits | kFourthBits));
-        const __m128i lowAll = _mm_cmpeq_epi32(_mm_and_si128(low, allBits), zero);
-        const __m128i highAll = _mm_cmpeq_epi32(_mm_and_si128(high, allBits), zero);
-        *fourthToo = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(lowAll))) |
-                     (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(highAll))) << 4);
-        return same;
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways + 4));
+        const __m128i lowSame =
+            _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(low, tags), bits), zero);
+        const __m128i highSame =
+            _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(high, tags), bits), zero);
+        return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(lowSame))) |
+               (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(highSame))) << 4);
 #else
         uint32_t same = 0;
-        uint32_t all = 0;
-        for (uint32_t w = 0; w < kWays; ++w) {
-            same |= uint32_t(((ways[w] ^ tag) & kTagBits) == 0) << w;
-            all |= uint32_t(((ways[w] ^ tag) & (kTagBits | kFourthBits)) == 0) << w;
-        }
-        *fourthToo = all;
+        for (uint32_t w = 0; w < kWays; ++w)
+            same |= uint32_t(((ways[w] ^ tag) & mask) == 0) << w;
         return same;
 #endif
+    }
+
+    // Ways with the item's tag, the only ones that can reach the 3 bytes of a copy; in
+    // *fourthToo, those whose fourth byte's bits are the item's as well. Both are worked out for
+    // every item: a branch on the first to skip the second costs more than the second.
+    static uint32_t MatchingWays(const uint32_t* ways, uint32_t tag, uint32_t* fourthToo) {
+        if (!kTagged) return *fourthToo = 0xFFu;
+        const uint32_t same = SameWays(ways, tag, kTagBits);
+        *fourthToo = kFourthBits != 0 ? SameWays(ways, tag, kTagBits | kFourthBits) : same;
+        return same;
     }
 
     static const uint8_t* BytesOf(uint32_t entry, const uint8_t* data) {
