@@ -3,8 +3,9 @@
 // the same order. Blocks must stay byte-identical to existing packs; speed comes from tagged table
 // entries that let the encoder reject most ways without reading the data (and, in blocks below
 // 512 KiB, read only the first of the ways that cannot go past 3 bytes), literal runs moved in one
-// 16-byte step, copies whose loads never wait on recent stores, table work for literals batched at
-// the next copy, and unchecked 16-item groups whenever both buffers have room for a whole group.
+// 16-byte step, copies whose loads never wait on recent stores, and unchecked 16-item groups
+// whenever both buffers have room for a whole group, decoded by code specialised for each pattern
+// of three items.
 #include "ardelix/packs.h"
 
 #include <algorithm>
@@ -418,11 +419,11 @@ constexpr uint32_t kGroupOutput = kGroupItems * kMaxCopy + kCopySlack;
 // bytes), and the 15 bytes past a literal run that its single 16-byte move may read.
 constexpr uint32_t kGroupInput = 2 + 2 * kGroupItems + 16;
 
-// Decoder state handed from the unchecked groups to the checked tail. Literals are written without
-// any table work; their positions are inserted in a batch at the next copy, which is the first
-// moment the table is read again. The order of insertions is the encoder's: literals whose three
-// hashed bytes are all literals come before the copy's table read, the last one or two (which hash
-// bytes of the copy) after the copy, then the copy's own start.
+// Decoder state handed from the unchecked groups to the checked tail. The checked tail writes
+// literals without any table work and inserts their positions in a batch at the next copy, the
+// first moment the table is read again. The order of insertions is the encoder's: literals whose
+// three hashed bytes are all literals come before the copy's table read, the last one or two (which
+// hash bytes of the copy) after the copy, then the copy's own start.
 struct Decoder {
     uint32_t* entries;
     uint8_t* out;
@@ -489,57 +490,177 @@ inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t extra) {
     std::memcpy(to + 11, rest + 8, 8);
 }
 
-// Whole groups while both buffers have room for one, with no checks inside; returns the input
-// position after them. All state lives in locals so that the byte stores cannot be taken to change
-// it, and a copy with no literal before it takes a single test of the literal bookkeeping.
-const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end,
-                               uint32_t capacity) {
-    uint32_t* const entries = d->entries;
-    uint8_t* const out = d->out;
-    size_t produced = d->produced;
-    size_t literals = produced - d->unindexed;  // written since the last copy, not yet indexed
-    uint32_t cycle = d->cycle;
-    while (size_t(end - in) >= kGroupInput && capacity - produced >= kGroupOutput) {
-        uint32_t control = 0x10000u | Load16(in);
-        in += 2;
-        for (;;) {
-            // A run of literals, possibly empty: one 16-byte move covers any run inside a group,
-            // and is cheaper than branching on the run's length.
-            const size_t run = uint32_t(__builtin_ctz(control));
-            std::memcpy(out + produced, in, 16);
-            produced += run;
-            literals += run;
-            in += run;
-            control >>= run;
-            if (control == 1) break;
+// The unchecked groups decode each group of 16 items in five steps of three items and a last step
+// of one. Every step is code made for its pattern of literals and copies and for the number of
+// literals before it whose table entries still wait for bytes (0, 1 or 2), so the literal
+// bookkeeping is settled when the code is compiled. The only branch that follows the data is the
+// jump from each step to the next, taken from the step's own code so that the processor predicts
+// it from the steps before: regular data such as pictures, where a literal and a copy alternate,
+// then runs without mispredictions. (Steps of two items take twice the jumps; steps of four make
+// three times the code, more than the processor's decoded-instruction cache holds.)
+constexpr unsigned kStepItems = 3;
+constexpr unsigned kSteps = kGroupItems / kStepItems;  // and one item left for the last step
+constexpr unsigned kStepPatterns = 1u << kStepItems;
+constexpr unsigned kLastStep = 3 * kStepPatterns;  // first state of the one-item steps
 
-            const uint32_t code = in[0];
-            const uint32_t slot = ((code << 4) & 0xF00u) | in[1];
-            in += 2;
-            if (ARDELIX_UNLIKELY(literals > 2)) {
-                for (; literals > 2; --literals)
-                    InsertLiteral(entries, &cycle, out, produced - literals);
-            }
-            // Taken after the rare literal batch, so that it is not kept in a register through it.
+// Where the unchecked groups are: all of it in one function's locals, so that the byte stores
+// into the output cannot be taken to change it.
+struct Cursor {
+    uint32_t* entries;
+    uint8_t* out;
+    size_t produced;
+    const uint8_t* in;
+    uint32_t cycle;
+};
+
+ARDELIX_ALWAYS_INLINE inline void InsertAt(Cursor& c, size_t position) {
+    c.entries[BucketOf(c.out + position) * kWays + c.cycle] = uint32_t(position);
+    c.cycle = (c.cycle + 1) & (kWays - 1);
+}
+
+// Literals waiting for their table entry after the first `items` items of `pattern` (bit i set:
+// item i is a copy). A copy settles them all; a third literal in a row settles the first of them,
+// whose three hashed bytes are then known, in the order the encoder inserts them.
+constexpr unsigned PendingAfter(unsigned pending, unsigned pattern, unsigned items) {
+    for (unsigned i = 0; i < items; ++i)
+        pending = (pattern >> i) & 1u ? 0u : (pending == 2 ? 2u : pending + 1);
+    return pending;
+}
+
+// Literals from item `from` of the step up to its next copy or its end.
+constexpr unsigned LiteralRun(unsigned pattern, unsigned from, unsigned items) {
+    unsigned run = 0;
+    while (from + run < items && !((pattern >> (from + run)) & 1u))
+        ++run;
+    return run;
+}
+
+template <unsigned kItems, unsigned kPending, unsigned kPattern, unsigned kItem = 0>
+ARDELIX_ALWAYS_INLINE inline void DecodeStep(Cursor& c) {
+    if constexpr (kItem < kItems) {
+        constexpr unsigned pending = PendingAfter(kPending, kPattern, kItem);
+        if constexpr ((kPattern >> kItem) & 1u) {
+            const uint32_t code = c.in[0];
+            const uint32_t slot = ((code << 4) & 0xF00u) | c.in[1];
+            c.in += 2;
             const size_t extra = code & 0x0Fu;
-            CopyFrom(out, produced, entries[slot], extra);
-            if (literals != 0) {
-                // Fixed offsets from the output position, rather than one taken from the count.
-                if (literals == 2) InsertLiteral(entries, &cycle, out, produced - 2);
-                InsertLiteral(entries, &cycle, out, produced - 1);
-                literals = 0;
+            CopyFrom(c.out, c.produced, c.entries[slot], extra);
+            // The waiting literals hash bytes of the copy, so they follow its table read.
+            if constexpr (pending == 2) InsertAt(c, c.produced - 2);
+            if constexpr (pending >= 1) InsertAt(c, c.produced - 1);
+            c.entries[(slot & (kTableEntries - kWays)) + c.cycle] = uint32_t(c.produced);
+            c.cycle = (c.cycle + 1) & (kWays - 1);
+            c.produced += extra + kMinCopy;
+            DecodeStep<kItems, kPending, kPattern, kItem + 1>(c);
+        } else {
+            // A run of literals in one 16-byte move, cheaper than a move per byte; then the
+            // entries of the literals that it completes (two back from each of its literals).
+            constexpr unsigned run = LiteralRun(kPattern, kItem, kItems);
+            std::memcpy(c.out + c.produced, c.in, 16);
+            c.produced += run;
+            c.in += run;
+            for (unsigned i = 0; i < run; ++i) {
+                if (pending + i >= 2) InsertAt(c, c.produced - run + i - 2);
             }
-            entries[(slot & (kTableEntries - kWays)) + cycle] = uint32_t(produced);
-            cycle = (cycle + 1) & (kWays - 1);
-            produced += extra + kMinCopy;
-            control >>= 1;
+            DecodeStep<kItems, kPending, kPattern, kItem + run>(c);
         }
     }
-    d->produced = produced;
-    d->unindexed = produced - literals;
-    d->cycle = cycle;
-    return in;
 }
+
+// The state of the step that decodes the next items of control, with `pending` literals waiting.
+constexpr unsigned StepState(unsigned pending, uint32_t control) {
+    return pending * kStepPatterns + (control & (kStepPatterns - 1));
+}
+constexpr unsigned LastStepState(unsigned pending, uint32_t control) {
+    return kLastStep + pending * 2 + (control & 1u);
+}
+
+// Every step as (state, items, literals waiting before it, pattern): states 0-23 are the
+// three-item steps, 24-29 the last item of a group.
+// clang-format off
+#define ARDELIX_LZ_STEPS(X)                                                                      \
+    X(0, 3, 0, 0) X(1, 3, 0, 1) X(2, 3, 0, 2) X(3, 3, 0, 3) X(4, 3, 0, 4) X(5, 3, 0, 5)          \
+    X(6, 3, 0, 6) X(7, 3, 0, 7) X(8, 3, 1, 0) X(9, 3, 1, 1) X(10, 3, 1, 2) X(11, 3, 1, 3)        \
+    X(12, 3, 1, 4) X(13, 3, 1, 5) X(14, 3, 1, 6) X(15, 3, 1, 7) X(16, 3, 2, 0) X(17, 3, 2, 1)    \
+    X(18, 3, 2, 2) X(19, 3, 2, 3) X(20, 3, 2, 4) X(21, 3, 2, 5) X(22, 3, 2, 6) X(23, 3, 2, 7)    \
+    X(24, 1, 0, 0) X(25, 1, 0, 1) X(26, 1, 1, 0) X(27, 1, 1, 1) X(28, 1, 2, 0) X(29, 1, 2, 1)
+// clang-format on
+#define ARDELIX_LZ_STATE_MATCHES(state, items, before, pattern)                    \
+    static_assert(state == (items == kStepItems ? StepState(before, pattern)       \
+                                                : LastStepState(before, pattern)), \
+                  "the step list must follow StepState and LastStepState");
+ARDELIX_LZ_STEPS(ARDELIX_LZ_STATE_MATCHES)
+#undef ARDELIX_LZ_STATE_MATCHES
+
+// Compilers that can jump to a label's address jump straight from each step to the next; others
+// go through one switch, correct but slower.
+#if defined(__GNUC__) && !defined(ARDELIX_LZ_SWITCH_DISPATCH)
+#define ARDELIX_LZ_THREADED 1
+#else
+#define ARDELIX_LZ_THREADED 0
+#endif
+
+// Whole groups while both buffers have room for one, with no checks inside, from the start of a
+// block; returns the input position after them.
+const uint8_t* UncheckedGroups(Decoder* d, const uint8_t* in, const uint8_t* end,
+                               uint32_t capacity) {
+    Cursor c{d->entries, d->out, 0, in, 0};
+    unsigned pending = 0;
+    uint32_t control = 0;
+    unsigned stepsLeft = 0;
+#if ARDELIX_LZ_THREADED
+#define ARDELIX_LZ_ADDRESS(state, items, before, pattern) &&step##state,
+    static void* const kStepCode[] = {ARDELIX_LZ_STEPS(ARDELIX_LZ_ADDRESS)};
+#undef ARDELIX_LZ_ADDRESS
+#define ARDELIX_LZ_GO(next) goto* kStepCode[next]
+#define ARDELIX_LZ_ENTRY(state) step##state:
+#else
+    unsigned step = 0;
+#define ARDELIX_LZ_GO(next) \
+    do {                    \
+        step = (next);      \
+        goto dispatch;      \
+    } while (false)
+#define ARDELIX_LZ_ENTRY(state) case state:
+#endif
+
+group:
+    if (size_t(end - c.in) < kGroupInput || capacity - c.produced < kGroupOutput) goto done;
+    control = Load16(c.in);
+    c.in += 2;
+    stepsLeft = kSteps;
+    ARDELIX_LZ_GO(StepState(pending, control));
+
+#if !ARDELIX_LZ_THREADED
+dispatch:
+    switch (step) {
+#endif
+#define ARDELIX_LZ_STEP(state, items, before, pattern)                    \
+    ARDELIX_LZ_ENTRY(state)                                               \
+    DecodeStep<items, before, pattern>(c);                                \
+    pending = PendingAfter(before, pattern, items);                       \
+    if (items == 1) goto group;                                           \
+    control >>= kStepItems;                                               \
+    if (--stepsLeft == 0) ARDELIX_LZ_GO(LastStepState(pending, control)); \
+    ARDELIX_LZ_GO(StepState(pending, control));
+        ARDELIX_LZ_STEPS(ARDELIX_LZ_STEP)
+#undef ARDELIX_LZ_STEP
+#if !ARDELIX_LZ_THREADED
+        default:
+            goto done;
+    }
+#endif
+#undef ARDELIX_LZ_GO
+#undef ARDELIX_LZ_ENTRY
+
+done:
+    d->produced = c.produced;
+    d->unindexed = c.produced - pending;
+    d->cycle = c.cycle;
+    return c.in;
+}
+#undef ARDELIX_LZ_STEPS
+#undef ARDELIX_LZ_THREADED
 
 void IndexLiterals(Decoder* d, size_t upTo) {
     for (; d->unindexed < upTo; ++d->unindexed)

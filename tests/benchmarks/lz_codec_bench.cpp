@@ -343,6 +343,8 @@ void BM_LzVsPlainInTurns(benchmark::State& state) {
     state.counters["plain_compress_MBps"] = megabytes / best[kPlainCompress];
     state.counters["decompress_MBps"] = megabytes / best[kOursDecompress];
     state.counters["plain_decompress_MBps"] = megabytes / best[kPlainDecompress];
+    state.counters["decompress_median_MBps"] = megabytes / median[kOursDecompress];
+    state.counters["plain_decompress_median_MBps"] = megabytes / median[kPlainDecompress];
 }
 
 }  // namespace

@@ -201,6 +201,62 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
     }
 }
 
+// A compressed block built item by item, not by the compressor: `copyChance` in 256 of the items
+// are copies. Literals come from four letters, so few buckets fill, and each copy names one of the
+// eight ways of a bucket that a run of three literals has filled (or, one time in eight, any slot,
+// mostly the start string). Lengths are 3 bytes half of the time, any other length otherwise.
+Bytes ItemStream(size_t items, uint32_t copyChance, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes block = {0, 0, 0, 0};
+    std::vector<uint32_t> filledBuckets = {0};
+    uint8_t recent[3] = {};
+    size_t literalsInRow = 0;
+    size_t control = 0;
+    for (size_t item = 0; item < items; ++item) {
+        if (item % 16 == 0) {
+            control = block.size();
+            block.insert(block.end(), {0, 0});
+        }
+        if (rng() % 256 < copyChance) {
+            block[control + (item % 16) / 8] |= uint8_t(1u << (item % 8));
+            const uint32_t bucket = filledBuckets[rng() % filledBuckets.size()];
+            const uint32_t slot = rng() % 8 == 0 ? rng() % 4096 : bucket * 8 + rng() % 8;
+            const uint32_t extra = rng() % 2 == 0 ? 0 : rng() % 16;
+            block.push_back(uint8_t(((slot >> 4) & 0xF0u) | extra));
+            block.push_back(uint8_t(slot));
+            literalsInRow = 0;
+        } else {
+            const uint8_t literal = uint8_t("abcd"[rng() % 4]);
+            block.push_back(literal);
+            recent[0] = recent[1];
+            recent[1] = recent[2];
+            recent[2] = literal;
+            if (++literalsInRow >= 3) filledBuckets.push_back(lzreference::Bucket(recent));
+        }
+    }
+    return block;
+}
+
+// Whatever mix and order of literals and copies a block holds, including ones the compressor
+// would not make, the library decodes it as the plain decoder does.
+TEST(LzCodec, AnyItemStreamDecodesAsThePlainDecoder) {
+    const uint32_t copyChances[] = {0, 30, 90, 128, 170, 230, 256};
+    uint32_t seed = 0;
+    for (uint32_t chance : copyChances) {
+        for (size_t items : {17u, 100u, 5000u}) {
+            for (int variant = 0; variant < 4; ++variant) {
+                SCOPED_TRACE(std::to_string(chance) + " in 256 copies, " + std::to_string(items) +
+                             " items, seed " + std::to_string(seed));
+                const Bytes block = ItemStream(items, chance, ++seed);
+                const Bytes expected = lzreference::Decompress(block);
+                Bytes out;
+                ASSERT_TRUE(Decompress(block, expected.size(), &out));
+                ASSERT_EQ(out, expected);
+            }
+        }
+    }
+}
+
 TEST(LzCodec, IncompressibleDataFallsBackToStored) {
     const Bytes in = RandomBytes(10000, 9);
     const Bytes block = Compress(in);
