@@ -496,15 +496,15 @@ inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t extra) {
 // bookkeeping is settled when the code is compiled. The only branch that follows the data is the
 // jump from each step to the next, taken from the step's own code so that the processor predicts
 // it from the steps before: regular data such as pictures, where a literal and a copy alternate,
-// then runs without mispredictions. (Steps of two items take twice the jumps; steps of four make
-// three times the code, more than the processor's decoded-instruction cache holds.)
+// then runs without mispredictions. (Steps of two items measured slower for their twice as many
+// jumps, steps of four for their three times larger code.)
 constexpr unsigned kStepItems = 3;
 constexpr unsigned kSteps = kGroupItems / kStepItems;  // and one item left for the last step
 constexpr unsigned kStepPatterns = 1u << kStepItems;
 constexpr unsigned kLastStep = 3 * kStepPatterns;  // first state of the one-item steps
 
-// Where the unchecked groups are: all of it in one function's locals, so that the byte stores
-// into the output cannot be taken to change it.
+// The unchecked groups' position. It lives in one function's locals, so that the byte stores into
+// the output cannot be taken to change it.
 struct Cursor {
     uint32_t* entries;
     uint8_t* out;
@@ -513,6 +513,8 @@ struct Cursor {
     uint32_t cycle;
 };
 
+// InsertLiteral on the cursor's own fields: handing it the cycle's address, the step code came out
+// with more values kept on the stack and decoded 2-3 % slower.
 ARDELIX_ALWAYS_INLINE inline void InsertAt(Cursor& c, size_t position) {
     c.entries[BucketOf(c.out + position) * kWays + c.cycle] = uint32_t(position);
     c.cycle = (c.cycle + 1) & (kWays - 1);
