@@ -419,6 +419,15 @@ constexpr uint32_t kGroupOutput = kGroupItems * kMaxCopy + kCopySlack;
 // bytes), and the 15 bytes past a literal run that its single 16-byte move may read.
 constexpr uint32_t kGroupInput = 2 + 2 * kGroupItems + 16;
 
+// A copy item's two bytes: the high four bits of the first and the whole second name the table
+// slot, the low four bits of the first give the length minus 3.
+inline uint32_t CopySlot(const uint8_t* item) {
+    return ((uint32_t(item[0]) & 0xF0u) << 4) | item[1];
+}
+inline uint32_t CopyExtra(const uint8_t* item) {
+    return item[0] & 0x0Fu;
+}
+
 // Decoder state handed from the unchecked groups to the checked tail. The checked tail writes
 // literals without any table work and inserts their positions in a batch at the next copy, the
 // first moment the table is read again. The order of insertions is the encoder's: literals whose
@@ -501,7 +510,8 @@ inline void CopyFrom(uint8_t* out, size_t start, uint32_t entry, size_t extra) {
 constexpr unsigned kStepItems = 3;
 constexpr unsigned kSteps = kGroupItems / kStepItems;  // and one item left for the last step
 constexpr unsigned kStepPatterns = 1u << kStepItems;
-constexpr unsigned kLastStep = 3 * kStepPatterns;  // first state of the one-item steps
+constexpr unsigned kPendingCounts = 3;  // literals waiting before a step: 0, 1 or 2
+constexpr unsigned kLastStep = kPendingCounts * kStepPatterns;  // first state of one-item steps
 
 // The unchecked groups' position. It lives in one function's locals, so that the byte stores into
 // the output cannot be taken to change it.
@@ -542,10 +552,9 @@ ARDELIX_ALWAYS_INLINE inline void DecodeStep(Cursor& c) {
     if constexpr (kItem < kItems) {
         constexpr unsigned pending = PendingAfter(kPending, kPattern, kItem);
         if constexpr ((kPattern >> kItem) & 1u) {
-            const uint32_t code = c.in[0];
-            const uint32_t slot = ((code << 4) & 0xF00u) | c.in[1];
+            const uint32_t slot = CopySlot(c.in);
+            const size_t extra = CopyExtra(c.in);
             c.in += 2;
-            const size_t extra = code & 0x0Fu;
             CopyFrom(c.out, c.produced, c.entries[slot], extra);
             // The waiting literals hash bytes of the copy, so they follow its table read.
             if constexpr (pending == 2) InsertAt(c, c.produced - 2);
@@ -574,7 +583,7 @@ constexpr unsigned StepState(unsigned pending, uint32_t control) {
     return pending * kStepPatterns + (control & (kStepPatterns - 1));
 }
 constexpr unsigned LastStepState(unsigned pending, uint32_t control) {
-    return kLastStep + pending * 2 + (control & 1u);
+    return kLastStep + pending * 2 + (control & 1u);  // two patterns: a literal or a copy
 }
 
 // Every step as (state, items, literals waiting before it, pattern): states 0-23 are the
@@ -648,9 +657,7 @@ dispatch:
         ARDELIX_LZ_STEPS(ARDELIX_LZ_STEP)
 #undef ARDELIX_LZ_STEP
 #if !ARDELIX_LZ_THREADED
-        default:
-            goto done;
-    }
+    }  // every state ends in a jump: only a state outside the list would come out here
 #endif
 #undef ARDELIX_LZ_GO
 #undef ARDELIX_LZ_ENTRY
@@ -715,8 +722,8 @@ bool DecompressBlock(void* work, const uint8_t* block, uint32_t blockLength, uin
         for (uint32_t item = 0; item < items; ++item) {
             if (control & 1u) {
                 if (end - in < 2) return false;
-                const uint32_t slot = ((uint32_t(in[0]) & 0xF0u) << 4) | in[1];
-                const uint32_t length = (in[0] & 0x0Fu) + kMinCopy;
+                const uint32_t slot = CopySlot(in);
+                const uint32_t length = CopyExtra(in) + kMinCopy;
                 in += 2;
                 if (!CopyChecked(&d, destinationCapacity, slot, length)) return false;
             } else {
