@@ -1,7 +1,7 @@
 # Helpers shared by every folder: how library sources are collected, how tests, benchmarks and
 # programs are declared. Windows programs link the library's WinMain; tests link gtest's main.
 
-set(ARDELIX_SYSTEM_LIBS d3dx9 d3d9 dinput8 dxguid dsound winmm msacm32 strmiids vfw32 ole32 oleaut32 uuid gdi32 user32 shell32 ws2_32 z)
+set(ARDELIX_SYSTEM_LIBS d3dx9 d3d9 dinput8 dxguid dsound winmm msacm32 strmiids vfw32 ole32 oleaut32 uuid gdi32 user32 shell32 ws2_32 bcrypt z)
 
 # One set of warning flags for the library, the game, the tools and the tests; the test command
 # turns them into errors.

@@ -30,7 +30,7 @@ bool NetFrameReader::Next(uint8_t* kind, std::vector<uint8_t>* payload) {
     const uint8_t* p = pending.data() + consumed;
     const uint32_t length =
         uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    if (length == 0 || length > kNetMaxFrameSize) {
+    if (length == 0 || length > limit || length > kNetMaxFrameSize) {
         broken = true;
         return false;
     }

@@ -19,12 +19,11 @@ PeerConnection* OwnTransport::Ready(NetPlayerId id) {
 // ---- Calls from the program's thread ------------------------------------------------------------
 
 bool OwnTransport::SendTo(NetPlayerId player, const uint8_t* data, uint32_t size, uint32_t) {
-    if (size + size_t(5) > kNetMaxFrameSize || (size > 0 && data == nullptr)) return false;
+    if (size + kNetFrameHeaderSize > kNetMaxFrameSize || (size > 0 && data == nullptr))
+        return false;
     std::lock_guard<std::mutex> hold(lock);
     PeerConnection* c = Ready(player);
-    if (!c || c->out.size() - c->outSent > kMaxPendingOutput) return false;
-    Send(*c, FrameAppData, std::vector<uint8_t>(data, data + size));
-    return true;
+    return c && Send(*c, FrameAppData, std::vector<uint8_t>(data, data + size));
 }
 
 bool OwnTransport::DestroyPeer(NetPlayerId player) {

@@ -1,7 +1,9 @@
-// Hosting and joining: the host admits a joiner (the handler supplies the reply) and gives it an
-// id and the list of the other players, to each of which the joiner then connects itself with a
-// hello, so every pair of players shares one TCP connection. When the host leaves, the remaining
-// player with the lowest id becomes host everywhere.
+// Hosting and joining. The host admits a joiner only through its connect request (the handler
+// supplies the reply), counts it against the player limit, gives it an id of its own choosing and
+// a secret admission token, and announces both to the players already there. The joiner then
+// connects to each of them with a hello that shows the token, so every pair of players shares one
+// TCP connection and nobody enters a table the host did not admit them to. When the host leaves,
+// the remaining player with the lowest id becomes host everywhere.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -18,20 +20,19 @@ bool OwnTransport::Host(uint32_t port, const std::string& name, uint32_t limit) 
         if (inSession) return false;
         listenSocket = OpenBound(SOCK_STREAM, uint16_t(port));
         querySocket = OpenBound(SOCK_DGRAM, uint16_t(port));
-        if (listenSocket == INVALID_SOCKET || querySocket == INVALID_SOCKET) {
+        if (listenSocket == INVALID_SOCKET || querySocket == INVALID_SOCKET ||
+            !FillRandom(sessionInstance, kGuidSize)) {
             CloseSocket(listenSocket);
             CloseSocket(querySocket);
             return false;
         }
-        for (uint8_t& b : sessionInstance)
-            b = uint8_t(random());
         sessionName = name.substr(0, kMaxNameLength);
         maxPlayers = limit;
         sessionPort = port;
         inSession = true;
         hosting = true;
-        localId = 1;
-        nextId = 2;
+        ids.StartHosting();
+        localId = PlayerIdBook::kFirstHostId;
         Queue(NetMessageKind::CreatePlayer, localId);
     }
     StartWorker();
@@ -55,11 +56,8 @@ bool OwnTransport::Connect(uint32_t port, const std::string& hostName) {
         std::lock_guard<std::mutex> hold(lock);
         if (inSession) return false;
         listenSocket = OpenBound(SOCK_STREAM, 0);
-        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        if (listenSocket == INVALID_SOCKET || s == INVALID_SOCKET || !SetNonBlocking(s) ||
-            (connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0 &&
-             WSAGetLastError() != WSAEWOULDBLOCK)) {
-            CloseSocket(s);
+        SOCKET s = listenSocket == INVALID_SOCKET ? INVALID_SOCKET : StartConnect(target);
+        if (s == INVALID_SOCKET) {
             CloseSocket(listenSocket);
             return false;
         }
@@ -70,6 +68,7 @@ bool OwnTransport::Connect(uint32_t port, const std::string& hostName) {
         c->isHost = true;
         c->address = AddressText(target);
         c->startedAt = Now();
+        c->reader.SetLimit(kMaxWelcomeFrameSize);
         connections.push_back(std::move(c));
         sessionPort = port;
         inSession = true;
@@ -78,23 +77,43 @@ bool OwnTransport::Connect(uint32_t port, const std::string& hostName) {
     return true;
 }
 
+uint32_t OwnTransport::PlayerLimit() const {
+    return maxPlayers > 0 && maxPlayers < kMaxSessionPlayers ? maxPlayers : kMaxSessionPlayers;
+}
+
+// Players present or being admitted, this peer included.
+uint32_t OwnTransport::PlayersPresent() const {
+    uint32_t players = 1;
+    for (const auto& other : connections) {
+        const bool counts = other->state == PeerConnection::State::Ready ||
+                            other->state == PeerConnection::State::Indicating;
+        players += counts && !other->dead && !other->toHost ? 1 : 0;
+    }
+    return players;
+}
+
+bool OwnTransport::IdTaken(NetPlayerId id) const {
+    if (id == localId) return true;
+    for (const auto& other : connections) {
+        if (!other->dead && other->id == id) return true;
+    }
+    return false;
+}
+
 void OwnTransport::HandleConnectRequest(PeerConnection& c, const std::vector<uint8_t>& payload) {
     NetFieldReader r(payload.data(), payload.size());
-    uint8_t application[16];
+    uint8_t application[kGuidSize];
     std::string name;
     uint32_t port = 0;
-    if (!r.Bytes(application, 16) || !r.String(&name, kMaxNameLength) || !r.U32(&port) ||
+    if (!r.Bytes(application, kGuidSize) || !r.String(&name, kMaxNameLength) || !r.U32(&port) ||
         !hosting) {
         c.dead = true;
         return;
     }
-    uint32_t players = 1;
-    for (const auto& other : connections)
-        players += other->state == PeerConnection::State::Ready ? 1 : 0;
     uint32_t refusal = WelcomeAccepted;
-    if (std::memcmp(application, kNetApplicationGuid, 16) != 0)
+    if (std::memcmp(application, kNetApplicationGuid, kGuidSize) != 0)
         refusal = WelcomeWrongApplication;
-    else if (maxPlayers > 0 && players >= maxPlayers)
+    else if (PlayersPresent() >= PlayerLimit())
         refusal = WelcomeFull;
     if (refusal != WelcomeAccepted) {
         NetFieldWriter w;
@@ -109,31 +128,50 @@ void OwnTransport::HandleConnectRequest(PeerConnection& c, const std::vector<uin
 }
 
 // The host lets the handler see the request (it supplies the reply: the host's player name), then
-// gives the joiner its id and the list of players it must connect to itself.
+// gives the joiner its id, its token and the list of players it must connect to itself, and tells
+// those players whom to expect.
 void OwnTransport::AdmitPlayer(PeerConnection& c, const std::string& reply) {
-    c.id = nextId++;
+    AdmissionToken token;
+    NetPlayerId id = 0;
+    if (!hosting || !FillRandom(token.data(), token.size()) ||
+        !ids.Assign(&id, [&](NetPlayerId candidate) { return IdTaken(candidate); })) {
+        NetFieldWriter w;
+        w.U32(WelcomeFull);
+        Send(c, FrameWelcome, w.Out());
+        c.closeAfterFlush = true;
+        c.state = PeerConnection::State::AwaitFirst;
+        return;
+    }
+    c.id = id;
     c.state = PeerConnection::State::Ready;
+    c.reader.SetLimit(kNetMaxFrameSize);
+    std::vector<PeerConnection*> listed;
+    for (const auto& other : connections) {
+        if (other.get() != &c && other->state == PeerConnection::State::Ready && !other->dead)
+            listed.push_back(other.get());
+    }
     NetFieldWriter w;
     w.U32(WelcomeAccepted);
     w.U32(c.id);
     w.U32(localId);
-    w.Bytes(sessionInstance, 16);
+    w.Bytes(token.data(), token.size());
+    w.U32(ids.HighestAssigned());
+    w.Bytes(sessionInstance, kGuidSize);
     w.String(sessionName);
     w.U32(maxPlayers);
     w.String(reply.substr(0, kMaxNameLength));
     w.String(localName);
-    std::vector<const PeerConnection*> listed;
-    for (const auto& other : connections) {
-        if (other.get() != &c && other->state == PeerConnection::State::Ready && !other->dead &&
-            listed.size() < kMaxListedPlayers)
-            listed.push_back(other.get());
-    }
     w.U32(uint32_t(listed.size()));
-    for (const PeerConnection* other : listed) {
+    NetFieldWriter announcement;
+    announcement.U32(c.id);
+    announcement.Bytes(token.data(), token.size());
+    announcement.U32(ids.HighestAssigned());
+    for (PeerConnection* other : listed) {
         w.U32(other->id);
         w.String(other->name);
         w.String(other->address);
         w.U32(other->listenPort);
+        Send(*other, FramePlayerAnnounce, announcement.Out());
     }
     Send(c, FrameWelcome, w.Out());
     c.announced = true;
@@ -142,21 +180,17 @@ void OwnTransport::AdmitPlayer(PeerConnection& c, const std::string& reply) {
 
 void OwnTransport::HandleWelcome(PeerConnection& c, const std::vector<uint8_t>& payload) {
     NetFieldReader r(payload.data(), payload.size());
-    uint32_t result = 0, yourId = 0, hostId = 0, limit = 0, count = 0;
-    uint8_t instance[16];
+    uint32_t result = 0, yourId = 0, hostId = 0, highest = 0, limit = 0, count = 0;
+    AdmissionToken token;
+    uint8_t instance[kGuidSize];
     std::string session, reply, hostName;
-    auto fail = [&] {
-        c.dead = true;
-        c.toHost = false;
-        inSession = false;
-        PeerEvent e{NetPeerMessage{NetMessageKind::ConnectComplete}, {}};
-        events.push_back(e);
-    };
     if (!r.U32(&result) || result != WelcomeAccepted || !r.U32(&yourId) || !r.U32(&hostId) ||
-        !r.Bytes(instance, 16) || !r.String(&session, kMaxNameLength) || !r.U32(&limit) ||
+        !r.Bytes(token.data(), token.size()) || !r.U32(&highest) || !r.Bytes(instance, kGuidSize) ||
+        !r.String(&session, kMaxNameLength) || !r.U32(&limit) ||
         !r.String(&reply, kMaxNameLength) || !r.String(&hostName, kMaxNameLength) ||
-        !r.U32(&count) || count > kMaxListedPlayers || yourId == 0 || yourId == hostId) {
-        fail();
+        !r.U32(&count) || count >= kMaxSessionPlayers || yourId == 0 || hostId == 0 ||
+        yourId == hostId) {
+        RaiseJoinFailed(c);
         return;
     }
     struct Listed {
@@ -168,19 +202,29 @@ void OwnTransport::HandleWelcome(PeerConnection& c, const std::vector<uint8_t>& 
     for (uint32_t i = 0; i < count; ++i) {
         Listed l;
         if (!r.U32(&l.id) || !r.String(&l.name, kMaxNameLength) ||
-            !r.String(&l.address, kMaxNameLength) || !r.U32(&l.port)) {
-            fail();
+            !r.String(&l.address, kMaxNameLength) || !r.U32(&l.port) || l.id == 0 ||
+            l.id == yourId || l.id == hostId) {
+            RaiseJoinFailed(c);
             return;
+        }
+        for (const Listed& earlier : others) {
+            if (earlier.id == l.id) {
+                RaiseJoinFailed(c);
+                return;
+            }
         }
         others.push_back(l);
     }
     localId = yourId;
-    std::memcpy(sessionInstance, instance, 16);
+    localToken = token;
+    ids.StartJoined(highest);
+    std::memcpy(sessionInstance, instance, kGuidSize);
     sessionName = session;
     maxPlayers = limit;
     c.id = hostId;
     c.name = hostName;
     c.state = PeerConnection::State::Ready;
+    c.reader.SetLimit(kNetMaxFrameSize);
     c.toHost = false;
     c.announced = true;
     Queue(NetMessageKind::CreatePlayer, localId);
@@ -193,6 +237,14 @@ void OwnTransport::HandleWelcome(PeerConnection& c, const std::vector<uint8_t>& 
         ConnectToListedPlayer(l.id, l.name, l.address, l.port);
 }
 
+void OwnTransport::RaiseJoinFailed(PeerConnection& c) {
+    c.dead = true;
+    if (!c.toHost) return;
+    c.toHost = false;
+    inSession = false;
+    events.push_back(PeerEvent{NetPeerMessage{NetMessageKind::ConnectComplete}, {}});
+}
+
 void OwnTransport::ConnectToListedPlayer(NetPlayerId id, const std::string& name,
                                          const std::string& address, uint32_t port) {
     sockaddr_in target = {};
@@ -200,13 +252,8 @@ void OwnTransport::ConnectToListedPlayer(NetPlayerId id, const std::string& name
     target.sin_port = htons(uint16_t(port));
     if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1 || port == 0 || port > 65535)
         return;
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET || !SetNonBlocking(s) ||
-        (connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0 &&
-         WSAGetLastError() != WSAEWOULDBLOCK)) {
-        CloseSocket(s);
-        return;
-    }
+    SOCKET s = StartConnect(target);
+    if (s == INVALID_SOCKET) return;
     auto c = std::make_unique<PeerConnection>();
     c->socket = s;
     c->state = PeerConnection::State::Connecting;
@@ -218,46 +265,90 @@ void OwnTransport::ConnectToListedPlayer(NetPlayerId id, const std::string& name
     connections.push_back(std::move(c));
 }
 
+// A hello is a player the host admitted introducing itself. It is believed only with the token the
+// host announced for its id; one that comes before the announcement waits for it (the two travel
+// different connections), for no longer than any handshake may take.
 void OwnTransport::HandleHello(PeerConnection& c, const std::vector<uint8_t>& payload) {
     NetFieldReader r(payload.data(), payload.size());
-    uint8_t application[16], instance[16];
+    uint8_t application[kGuidSize], instance[kGuidSize];
     uint32_t id = 0, port = 0;
     std::string name;
-    if (!r.Bytes(application, 16) || !r.Bytes(instance, 16) || !r.U32(&id) ||
-        !r.String(&name, kMaxNameLength) || !r.U32(&port) ||
-        !SessionMatches(application, instance) || id == 0 || id == localId || Ready(id)) {
+    if (!r.Bytes(application, kGuidSize) || !r.Bytes(instance, kGuidSize) || !r.U32(&id) ||
+        !r.Bytes(c.helloToken.data(), c.helloToken.size()) || !r.String(&name, kMaxNameLength) ||
+        !r.U32(&port) || !SessionMatches(application, instance) || id == 0 || IdTaken(id)) {
         c.dead = true;
         return;
     }
     c.id = id;
     c.name = name;
     c.listenPort = port;
+    switch (ids.Redeem(id, c.helloToken)) {
+        case PlayerIdBook::Proof::Accepted:
+            AcceptHello(c);
+            break;
+        case PlayerIdBook::Proof::Wrong:
+            c.dead = true;
+            break;
+        case PlayerIdBook::Proof::NotAnnounced:
+            // A host announces to others, never to itself: nobody it has not admitted says hello.
+            if (hosting)
+                c.dead = true;
+            else
+                c.state = PeerConnection::State::AwaitAnnounce;
+            break;
+    }
+}
+
+void OwnTransport::HandleAnnounce(PeerConnection& c, const std::vector<uint8_t>& payload) {
+    NetFieldReader r(payload.data(), payload.size());
+    uint32_t id = 0, highest = 0;
+    AdmissionToken token;
+    if (!c.isHost || hosting || !r.U32(&id) || !r.Bytes(token.data(), token.size()) ||
+        !r.U32(&highest) || id == 0 || id == localId || id > highest) {
+        c.dead = true;  // only the host announces, and only sensible ids
+        return;
+    }
+    if (!ids.Announce(id, token, Now())) return;
+    for (auto& waiting : connections) {
+        if (waiting->state != PeerConnection::State::AwaitAnnounce || waiting->dead ||
+            waiting->id != id)
+            continue;
+        if (ids.Redeem(id, waiting->helloToken) == PlayerIdBook::Proof::Accepted)
+            AcceptHello(*waiting);
+        else
+            waiting->dead = true;
+        break;
+    }
+}
+
+void OwnTransport::AcceptHello(PeerConnection& c) {
     c.state = PeerConnection::State::Ready;
+    c.reader.SetLimit(kNetMaxFrameSize);
     c.announced = true;
-    if (hosting && id >= nextId) nextId = id + 1;
-    Queue(NetMessageKind::CreatePlayer, id);
+    Queue(NetMessageKind::CreatePlayer, c.id);
 }
 
 bool OwnTransport::SessionMatches(const uint8_t* application, const uint8_t* instance) const {
-    return inSession && localId != 0 && std::memcmp(application, kNetApplicationGuid, 16) == 0 &&
-           std::memcmp(instance, sessionInstance, 16) == 0;
+    return inSession && localId != 0 &&
+           std::memcmp(application, kNetApplicationGuid, kGuidSize) == 0 &&
+           std::memcmp(instance, sessionInstance, kGuidSize) == 0;
 }
 
+// Every remaining player sees the same table, so each picks the same new host: the lowest id.
 void OwnTransport::MigrateHost() {
     NetPlayerId newHost = localId;
+    NetPlayerId highestPresent = localId;
     for (const auto& other : connections) {
-        if (other->state == PeerConnection::State::Ready && !other->dead && other->id < newHost)
-            newHost = other->id;
+        if (other->state != PeerConnection::State::Ready || other->dead) continue;
+        newHost = other->id < newHost ? other->id : newHost;
+        highestPresent = other->id > highestPresent ? other->id : highestPresent;
     }
     for (auto& other : connections) {
         if (other->id == newHost) other->isHost = true;
     }
     if (newHost == localId) {
         hosting = true;
-        NetPlayerId highest = localId;
-        for (const auto& other : connections)
-            highest = other->id > highest ? other->id : highest;
-        nextId = highest + 1;
+        ids.TakeOverAsHost(highestPresent);
         ClaimSessionPort();
     }
     Queue(NetMessageKind::HostMigrate, newHost);

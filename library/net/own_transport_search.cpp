@@ -1,6 +1,8 @@
-// Finding sessions: a searcher sends a UDP query (application identity and a nonce) to the
-// session port, by broadcast or, in loopback-only runs, to 127.0.0.1; a host's worker answers
-// queries of its own application with the session's instance, name and TCP port.
+// Finding sessions: a searcher sends a UDP query (application identity and a nonce, padded to the
+// size of the largest reply) to the session port, by broadcast or, in loopback-only runs, to
+// 127.0.0.1; a host's worker answers full-size queries of its own application with the session's
+// instance, name and TCP port, never with more bytes than it was asked with and only a few times a
+// second to any one address, since the source of a datagram may be forged.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -24,11 +26,13 @@ bool OwnTransport::EnumHosts(uint32_t port) {
     target.sin_port = htons(uint16_t(port));
     target.sin_addr.s_addr = htonl(options.loopbackOnly ? INADDR_LOOPBACK : INADDR_BROADCAST);
 
-    const uint32_t nonce = random();
+    uint32_t nonce = 0;
+    FillRandom(reinterpret_cast<uint8_t*>(&nonce), sizeof nonce);
     NetFieldWriter query;
     query.Bytes(kQueryMagic, 4);
-    query.Bytes(kNetApplicationGuid, 16);
+    query.Bytes(kNetApplicationGuid, kGuidSize);
     query.U32(nonce);
+    query.Out().resize(kSearchDatagramSize, 0);
 
     // Three queries spread over the first part of the wait, in case a datagram is lost.
     const double start = Now();
@@ -53,13 +57,14 @@ bool OwnTransport::EnumHosts(uint32_t port) {
                                reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n <= 0) continue;
         NetFieldReader reply(buffer, size_t(n));
-        uint8_t magic[4], application[16];
+        uint8_t magic[4], application[kGuidSize];
         uint32_t replyNonce = 0, tcpPort = 0;
         NetPeerMessage message{NetMessageKind::EnumHostsResponse};
         if (!reply.Bytes(magic, 4) || std::memcmp(magic, kReplyMagic, 4) != 0 ||
-            !reply.Bytes(application, 16) ||
-            std::memcmp(application, kNetApplicationGuid, 16) != 0 || !reply.U32(&replyNonce) ||
-            replyNonce != nonce || !reply.Bytes(message.sessionInstance, 16) ||
+            !reply.Bytes(application, kGuidSize) ||
+            std::memcmp(application, kNetApplicationGuid, kGuidSize) != 0 ||
+            !reply.U32(&replyNonce) || replyNonce != nonce ||
+            !reply.Bytes(message.sessionInstance, kGuidSize) ||
             !reply.String(&message.sessionName, kMaxNameLength) || !reply.U32(&tcpPort)) {
             continue;
         }
@@ -71,28 +76,31 @@ bool OwnTransport::EnumHosts(uint32_t port) {
 }
 
 void OwnTransport::ServeQueries() {
-    for (int i = 0; i < 16 && querySocket != INVALID_SOCKET; ++i) {
-        uint8_t buffer[512];
+    for (int i = 0; i < kMaxDatagramsPerWait && querySocket != INVALID_SOCKET; ++i) {
+        uint8_t buffer[kSearchDatagramSize + 1];
         sockaddr_in from = {};
         int fromLength = sizeof from;
         const int n = recvfrom(querySocket, reinterpret_cast<char*>(buffer), sizeof buffer, 0,
                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n < 0 && WSAGetLastError() == WSAEMSGSIZE) continue;  // too long: not a query
         if (n <= 0) return;
         NetFieldReader query(buffer, size_t(n));
-        uint8_t magic[4], application[16];
+        uint8_t magic[4], application[kGuidSize];
         uint32_t nonce = 0;
-        if (!query.Bytes(magic, 4) || std::memcmp(magic, kQueryMagic, 4) != 0 ||
-            !query.Bytes(application, 16) ||
-            std::memcmp(application, kNetApplicationGuid, 16) != 0 || !query.U32(&nonce)) {
+        if (size_t(n) != kSearchDatagramSize || !query.Bytes(magic, 4) ||
+            std::memcmp(magic, kQueryMagic, 4) != 0 || !query.Bytes(application, kGuidSize) ||
+            std::memcmp(application, kNetApplicationGuid, kGuidSize) != 0 || !query.U32(&nonce)) {
             continue;  // not ours: other applications never learn of the session
         }
         NetFieldWriter reply;
         reply.Bytes(kReplyMagic, 4);
-        reply.Bytes(kNetApplicationGuid, 16);
+        reply.Bytes(kNetApplicationGuid, kGuidSize);
         reply.U32(nonce);
-        reply.Bytes(sessionInstance, 16);
-        reply.String(sessionName);
+        reply.Bytes(sessionInstance, kGuidSize);
+        const size_t fixedSize = reply.Out().size() + 4 + 4;  // name length, TCP port
+        reply.String(sessionName.substr(0, kSearchDatagramSize - fixedSize));
         reply.U32(BoundPort(listenSocket));
+        if (!searchReplies.Allow(ntohl(from.sin_addr.s_addr), Now())) continue;
         sendto(querySocket, reinterpret_cast<const char*>(reply.Out().data()),
                int(reply.Out().size()), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
     }

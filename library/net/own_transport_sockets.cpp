@@ -1,8 +1,10 @@
-// Socket helpers of the own transport: non-blocking sockets bound to the listening address, the
-// graceful close of a connection, addresses as text and a steady clock for time-outs and pings.
+// Socket helpers of the own transport: non-blocking sockets bound to the listening address and
+// connects, the graceful close of a connection, addresses as text, a steady clock for time-outs
+// and pings, and the system's random source for secrets.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+#include <bcrypt.h>
 
 #include "net/own_transport_state.h"
 
@@ -13,6 +15,11 @@ namespace owntransport {
 double Now() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+bool FillRandom(uint8_t* out, size_t size) {
+    return BCRYPT_SUCCESS(
+        BCryptGenRandom(nullptr, out, ULONG(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
 std::string AddressText(const sockaddr_in& address) {
@@ -39,6 +46,17 @@ void CloseConnectionSocket(SOCKET& s) {
     CloseSocket(s);
 }
 
+SOCKET StartConnect(const sockaddr_in& target) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return s;
+    if (!SetNonBlocking(s) ||
+        (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0 &&
+         WSAGetLastError() != WSAEWOULDBLOCK)) {
+        CloseSocket(s);
+    }
+    return s;
+}
+
 in_addr ListenAddress() {
     in_addr address;
     address.s_addr = htonl(OwnTransportSettings().loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
@@ -56,7 +74,7 @@ SOCKET OpenBound(int type, uint16_t port) {
     address.sin_addr = ListenAddress();
     address.sin_port = htons(port);
     if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        (type == SOCK_STREAM && listen(s, 8) != 0) || !SetNonBlocking(s)) {
+        (type == SOCK_STREAM && listen(s, SOMAXCONN) != 0) || !SetNonBlocking(s)) {
         CloseSocket(s);
     }
     return s;

@@ -1,12 +1,24 @@
-// The worker thread: waits on every socket, accepts, completes connects, reads frames, pings, and
-// raises the collected messages once the transport's lock is let go.
+// The worker thread: waits on every socket (WSAPoll, so the number of connections has no fixed
+// ceiling), accepts, completes connects, reads frames, pings, keeps each peer's memory bounded,
+// and raises the collected messages once the transport's lock is let go.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
 #include "net/own_transport_state.h"
 
+#include <algorithm>
+
 namespace owntransport {
+
+namespace {
+
+// How long a connect or a handshake may take (the program's setting).
+double HandshakeSeconds() {
+    return OwnTransportSettings().connectMilliseconds / 1000.0;
+}
+
+}  // namespace
 
 void OwnTransport::StartWorker() {
     if (worker.joinable()) return;
@@ -15,56 +27,66 @@ void OwnTransport::StartWorker() {
 }
 
 void OwnTransport::WorkerLoop() {
+    std::vector<WSAPOLLFD> polled;
+    std::vector<PeerConnection*> polledConnections;
     while (!stopping) {
-        fd_set readable, writable, failed;
-        FD_ZERO(&readable);
-        FD_ZERO(&writable);
-        FD_ZERO(&failed);
-        int watched = 0;
+        polled.clear();
+        polledConnections.clear();
         {
             std::lock_guard<std::mutex> hold(lock);
-            auto watch = [&](SOCKET s, fd_set& set) {
-                if (s != INVALID_SOCKET && set.fd_count < FD_SETSIZE) {
-                    FD_SET(s, &set);
-                    ++watched;
-                }
+            auto watch = [&](SOCKET s, SHORT events, PeerConnection* c) {
+                WSAPOLLFD entry = {};
+                entry.fd = s;
+                entry.events = events;
+                polled.push_back(entry);
+                polledConnections.push_back(c);
             };
-            watch(listenSocket, readable);
-            watch(querySocket, readable);
+            if (listenSocket != INVALID_SOCKET) watch(listenSocket, POLLRDNORM, nullptr);
+            if (querySocket != INVALID_SOCKET) watch(querySocket, POLLRDNORM, nullptr);
             for (const auto& c : connections) {
-                watch(c->socket, readable);
-                if (c->state == PeerConnection::State::Connecting) {
-                    watch(c->socket, writable);
-                    watch(c->socket, failed);
-                } else if (c->outSent < c->out.size()) {
-                    watch(c->socket, writable);
-                }
+                if (c->socket == INVALID_SOCKET) continue;
+                const bool wantsWrite =
+                    c->state == PeerConnection::State::Connecting || c->Queued() > 0;
+                watch(c->socket, SHORT(POLLRDNORM | (wantsWrite ? POLLWRNORM : 0)), c.get());
             }
         }
-        timeval wait = {0, kWorkerWaitMicroseconds};
-        // Windows' select refuses three empty sets, so an idle transport sleeps instead.
-        if (watched == 0)
-            Sleep(kWorkerWaitMicroseconds / 1000);
-        else if (select(0, &readable, &writable, &failed, &wait) < 0)
-            Sleep(kWorkerWaitMicroseconds / 1000);
+        if (polled.empty() ||
+            WSAPoll(polled.data(), ULONG(polled.size()), kWorkerWaitMilliseconds) < 0) {
+            Sleep(kWorkerWaitMilliseconds);
+            for (WSAPOLLFD& entry : polled)
+                entry.revents = 0;
+        }
 
         std::vector<PeerEvent> raised;
         std::vector<PeerConnection*> indicating;
         {
             std::lock_guard<std::mutex> hold(lock);
-            if (hosting && Now() - lastPortClaim > kPortClaimEverySeconds) {
-                lastPortClaim = Now();
+            const double now = Now();
+            if (hosting && now - lastPortClaim > kPortClaimEverySeconds) {
+                lastPortClaim = now;
                 ClaimSessionPort();
             }
-            if (querySocket != INVALID_SOCKET && FD_ISSET(querySocket, &readable)) ServeQueries();
-            if (listenSocket != INVALID_SOCKET && FD_ISSET(listenSocket, &readable))
-                AcceptConnections();
-            for (size_t i = 0; i < connections.size(); ++i) {
-                PeerConnection& c = *connections[i];
-                if (c.socket == INVALID_SOCKET) continue;
-                ServeConnection(c, FD_ISSET(c.socket, &readable) != 0,
-                                FD_ISSET(c.socket, &writable) != 0,
-                                FD_ISSET(c.socket, &failed) != 0);
+            ids.ExpireAnnouncements(now, 2 * HandshakeSeconds());
+            for (size_t i = 0; i < polled.size(); ++i) {
+                const SHORT revents = polled[i].revents;
+                const bool readable = (revents & (POLLRDNORM | POLLHUP | POLLERR)) != 0;
+                PeerConnection* c = polledConnections[i];
+                if (c == nullptr) {
+                    // The listening sockets may have been replaced since (a new host's port).
+                    if (!readable) continue;
+                    if (polled[i].fd == querySocket) ServeQueries();
+                    if (polled[i].fd == listenSocket) AcceptConnections();
+                    continue;
+                }
+                if (c->socket != polled[i].fd) continue;
+                ServeConnection(*c, readable, (revents & POLLWRNORM) != 0,
+                                (revents & (POLLERR | POLLHUP)) != 0);
+            }
+            // Connections the wait did not see (added meanwhile) still time out and ping.
+            for (auto& c : connections) {
+                if (std::find(polledConnections.begin(), polledConnections.end(), c.get()) ==
+                    polledConnections.end())
+                    ServeConnection(*c, false, false, false);
             }
             for (auto it = connections.begin(); it != connections.end();) {
                 if ((*it)->dead) {
@@ -112,7 +134,7 @@ void OwnTransport::Dispatch(std::vector<PeerEvent>& list) {
 }
 
 void OwnTransport::AcceptConnections() {
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kMaxAcceptsPerWait; ++i) {
         sockaddr_in from = {};
         int fromLength = sizeof from;
         SOCKET s = accept(listenSocket, reinterpret_cast<sockaddr*>(&from), &fromLength);
@@ -125,13 +147,60 @@ void OwnTransport::AcceptConnections() {
         c->socket = s;
         c->state = PeerConnection::State::AwaitFirst;
         c->address = AddressText(from);
+        c->remoteAddress = ntohl(from.sin_addr.s_addr);
         c->startedAt = Now();
+        c->reader.SetLimit(kNetMaxHandshakeFrameSize);
+        LimitHandshakes(*c);
         connections.push_back(std::move(c));
     }
 }
 
+// Makes room for a newcomer's handshake: the oldest handshake from its address gives way when that
+// address has its share, and the oldest of all when the transport has.
+void OwnTransport::LimitHandshakes(const PeerConnection& newcomer) {
+    size_t total = 0, fromAddress = 0;
+    PeerConnection *oldest = nullptr, *oldestFromAddress = nullptr;
+    for (const auto& c : connections) {
+        if (!c->Handshaking()) continue;
+        ++total;
+        if (!oldest || c->startedAt < oldest->startedAt) oldest = c.get();
+        if (c->remoteAddress != newcomer.remoteAddress) continue;
+        ++fromAddress;
+        if (!oldestFromAddress || c->startedAt < oldestFromAddress->startedAt)
+            oldestFromAddress = c.get();
+    }
+    if (fromAddress >= kMaxHandshakesPerAddress)
+        oldestFromAddress->dead = true;
+    else if (total >= kMaxHandshakes)
+        oldest->dead = true;
+}
+
+void OwnTransport::CompleteConnect(PeerConnection& c) {
+    NetFieldWriter w;
+    if (c.toHost) {
+        w.Bytes(kNetApplicationGuid, kGuidSize);
+        w.String(localName);
+        w.U32(BoundPort(listenSocket));
+        c.state = PeerConnection::State::AwaitWelcome;
+        Send(c, FrameConnectRequest, w.Out());
+        return;
+    }
+    w.Bytes(kNetApplicationGuid, kGuidSize);
+    w.Bytes(sessionInstance, kGuidSize);
+    w.U32(localId);
+    w.Bytes(localToken.data(), localToken.size());
+    w.String(localName);
+    w.U32(BoundPort(listenSocket));
+    c.state = PeerConnection::State::Ready;
+    c.reader.SetLimit(kNetMaxFrameSize);
+    c.announced = true;
+    Send(c, FrameHello, w.Out());
+    Queue(NetMessageKind::CreatePlayer, c.id);
+}
+
 void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writable, bool failed) {
     const double now = Now();
+    if (c.dead) return;
     if (c.state == PeerConnection::State::Connecting) {
         if (failed) {
             c.dead = true;
@@ -139,74 +208,58 @@ void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writab
             int error = 0;
             int length = sizeof error;
             getsockopt(c.socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-            if (error != 0) {
+            if (error != 0)
                 c.dead = true;
-            } else if (c.toHost) {
-                NetFieldWriter w;
-                w.Bytes(kNetApplicationGuid, 16);
-                w.String(localName);
-                w.U32(BoundPort(listenSocket));
-                c.state = PeerConnection::State::AwaitWelcome;
-                Send(c, FrameConnectRequest, w.Out());
-            } else {
-                NetFieldWriter w;
-                w.Bytes(kNetApplicationGuid, 16);
-                w.Bytes(sessionInstance, 16);
-                w.U32(localId);
-                w.String(localName);
-                w.U32(BoundPort(listenSocket));
-                c.state = PeerConnection::State::Ready;
-                c.announced = true;
-                Send(c, FrameHello, w.Out());
-                Queue(NetMessageKind::CreatePlayer, c.id);
-            }
+            else
+                CompleteConnect(c);
         }
-        if (c.state == PeerConnection::State::Connecting &&
-            now - c.startedAt > OwnTransportSettings().connectMilliseconds / 1000.0) {
+        if (c.state == PeerConnection::State::Connecting && now - c.startedAt > HandshakeSeconds())
             c.dead = true;
-        }
-        if (c.dead && c.toHost) {
-            inSession = false;
-            events.push_back(PeerEvent{NetPeerMessage{NetMessageKind::ConnectComplete}, {}});
-            c.toHost = false;
-        }
+        if (c.dead) RaiseJoinFailed(c);
         return;
     }
-    if (readable) {
-        for (int i = 0; i < 64 && !c.dead; ++i) {
-            uint8_t buffer[16384];
-            const int n = recv(c.socket, reinterpret_cast<char*>(buffer), sizeof buffer, 0);
-            if (n > 0) {
-                c.reader.Append(buffer, size_t(n));
-                continue;
-            }
+    if (readable) ReadFrames(c);
+    if (c.dead) return;
+    // A silent half-open connection may not hold a slot in the handshake for ever.
+    const bool handshaking = c.Handshaking() || c.state == PeerConnection::State::AwaitWelcome;
+    if (handshaking && now - c.startedAt > HandshakeSeconds()) {
+        RaiseJoinFailed(c);
+        return;
+    }
+    if (c.state == PeerConnection::State::Ready && now - c.lastPingAt > kPingEverySeconds) {
+        NetFieldWriter w;
+        w.U32(++c.pingSequence);
+        c.lastPingAt = now;
+        if (Send(c, FramePingRequest, w.Out())) {
+            c.pingSentAt = now;
+            c.pingOutstanding = true;
+        }
+    }
+    if (writable) Flush(c);
+    // A peer that lets its queue stay full is not reading: it goes, rather than make us hold more.
+    if (c.Queued() < kMaxQueuedOutput / 2) c.queueFullSince = 0;
+    if (c.queueFullSince > 0 && now - c.queueFullSince > kQueueFullGraceSeconds) c.dead = true;
+    if (c.closeAfterFlush && c.Queued() == 0) c.dead = true;
+}
+
+// Reads in pieces and takes whole frames out after each, so what waits in the reader stays within
+// one frame and one piece.
+void OwnTransport::ReadFrames(PeerConnection& c) {
+    for (int i = 0; i < kMaxReadsPerWait && !c.dead; ++i) {
+        uint8_t buffer[16384];
+        const int n = recv(c.socket, reinterpret_cast<char*>(buffer), sizeof buffer, 0);
+        if (n <= 0) {
             if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) c.dead = true;
             break;
         }
+        c.reader.Append(buffer, size_t(n));
         uint8_t kind;
         std::vector<uint8_t> payload;
         while (!c.dead && c.reader.Next(&kind, &payload))
             HandleFrame(c, kind, payload);
         if (c.reader.Broken()) c.dead = true;
     }
-    if (c.dead) return;
-    // A silent half-open connection may not hold a slot in the handshake for ever.
-    const bool handshaking = c.state == PeerConnection::State::AwaitFirst ||
-                             c.state == PeerConnection::State::AwaitWelcome;
-    if (handshaking && now - c.startedAt > OwnTransportSettings().connectMilliseconds / 1000.0) {
-        c.dead = true;
-        return;
-    }
-    if (c.state == PeerConnection::State::Ready && now - c.lastPingAt > kPingEverySeconds) {
-        NetFieldWriter w;
-        w.U32(++c.pingSequence);
-        c.pingSentAt = now;
-        c.lastPingAt = now;
-        c.pingOutstanding = true;
-        Send(c, FramePingRequest, w.Out());
-    }
-    if (writable) Flush(c);
-    if (c.closeAfterFlush && c.outSent >= c.out.size()) c.dead = true;
+    if (c.dead) RaiseJoinFailed(c);
 }
 
 void OwnTransport::HandleFrame(PeerConnection& c, uint8_t kind,
@@ -231,6 +284,12 @@ void OwnTransport::HandleFrame(PeerConnection& c, uint8_t kind,
             else
                 c.dead = true;
             break;
+        case FramePlayerAnnounce:
+            if (c.state == State::Ready)
+                HandleAnnounce(c, payload);
+            else
+                c.dead = true;
+            break;
         case FrameAppData:
             if (c.state == State::Ready) {
                 PeerEvent e{NetPeerMessage{NetMessageKind::Receive}, payload};
@@ -239,12 +298,16 @@ void OwnTransport::HandleFrame(PeerConnection& c, uint8_t kind,
             }
             break;
         case FramePingRequest:
-            if (c.state == State::Ready) Send(c, FramePingReply, payload);
+            if (c.state != State::Ready || payload.size() != kPingPayloadSize)
+                c.dead = true;
+            else
+                Send(c, FramePingReply, payload);
             break;
         case FramePingReply: {
             NetFieldReader r(payload.data(), payload.size());
             uint32_t sequence = 0;
-            if (r.U32(&sequence) && c.pingOutstanding && sequence == c.pingSequence) {
+            if (payload.size() == kPingPayloadSize && r.U32(&sequence) && c.pingOutstanding &&
+                sequence == c.pingSequence) {
                 c.roundTripMs = uint32_t((Now() - c.pingSentAt) * 1000.0 + 0.5);
                 c.hasRoundTrip = true;
                 c.pingOutstanding = false;
@@ -259,10 +322,7 @@ void OwnTransport::HandleFrame(PeerConnection& c, uint8_t kind,
 
 void OwnTransport::Bury(PeerConnection& c) {
     CloseConnectionSocket(c.socket);
-    if (c.toHost) {
-        inSession = false;
-        events.push_back(PeerEvent{NetPeerMessage{NetMessageKind::ConnectComplete}, {}});
-    }
+    RaiseJoinFailed(c);
     if (!c.announced) return;
     Queue(NetMessageKind::DestroyPlayer, c.id);
     if (c.isHost) {
@@ -271,22 +331,25 @@ void OwnTransport::Bury(PeerConnection& c) {
     }
 }
 
-// Every remaining player sees the same table, so each picks the same new host: the lowest id.
-
 void OwnTransport::Queue(NetMessageKind kind, NetPlayerId id) {
     PeerEvent e{NetPeerMessage{kind}, {}};
     e.message.playerId = id;
     events.push_back(std::move(e));
 }
 
-void OwnTransport::Send(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload) {
+bool OwnTransport::Send(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload) {
+    if (c.Queued() + kNetFrameHeaderSize + payload.size() > kMaxQueuedOutput) {
+        if (c.queueFullSince == 0) c.queueFullSince = Now();
+        return false;
+    }
     AppendNetFrame(c.out, kind, payload);
     Flush(c);
+    return true;
 }
 
 void OwnTransport::Flush(PeerConnection& c) {
-    while (c.outSent < c.out.size() && c.socket != INVALID_SOCKET) {
-        const size_t chunk = std::min<size_t>(c.out.size() - c.outSent, 1u << 20);
+    while (c.Queued() > 0 && c.socket != INVALID_SOCKET) {
+        const size_t chunk = std::min<size_t>(c.Queued(), 1u << 20);
         const int n =
             send(c.socket, reinterpret_cast<const char*>(c.out.data() + c.outSent), int(chunk), 0);
         if (n > 0) {
@@ -296,8 +359,14 @@ void OwnTransport::Flush(PeerConnection& c) {
         if (WSAGetLastError() != WSAEWOULDBLOCK) c.dead = true;
         break;
     }
-    if (c.outSent == c.out.size()) {
+    // What was sent is dropped as it goes, and a queue that once grew large gives its memory back.
+    constexpr size_t kCompactAfter = 64u << 10;
+    if (c.Queued() == 0) {
+        if (c.out.capacity() > kCompactAfter) std::vector<uint8_t>().swap(c.out);
         c.out.clear();
+        c.outSent = 0;
+    } else if (c.outSent >= kCompactAfter) {
+        c.out.erase(c.out.begin(), c.out.begin() + long(c.outSent));
         c.outSent = 0;
     }
 }

@@ -43,6 +43,33 @@ TEST(NetFrames, ImpossibleLengthsBreakTheStream) {
     }
 }
 
+// Before a peer is admitted its frames are held to handshake size: the length alone, as soon as
+// its four bytes arrive, ends a connection that announces more; raising the limit on admission
+// lets the same frame through.
+TEST(NetFrames, ALimitRefusesLargerFramesFromTheirLengthAlone) {
+    struct Case {
+        uint32_t limit;
+        uint32_t length;
+        bool broken;
+    };
+    for (const Case& c : {Case{kNetMaxHandshakeFrameSize, kNetMaxHandshakeFrameSize, false},
+                          Case{kNetMaxHandshakeFrameSize, kNetMaxHandshakeFrameSize + 1, true},
+                          Case{kNetMaxHandshakeFrameSize, 16u << 20, true},
+                          Case{kNetMaxFrameSize, 16u << 20, false}}) {
+        SCOPED_TRACE(testing::Message() << c.limit << " " << c.length);
+        NetFrameReader reader;
+        reader.SetLimit(c.limit);
+        const Bytes head = {uint8_t(c.length), uint8_t(c.length >> 8), uint8_t(c.length >> 16),
+                            uint8_t(c.length >> 24)};
+        reader.Append(head.data(), head.size());
+        uint8_t kind;
+        Bytes payload;
+        EXPECT_FALSE(reader.Next(&kind, &payload));
+        EXPECT_EQ(reader.Broken(), c.broken);
+        EXPECT_EQ(reader.Buffered(), 4u);
+    }
+}
+
 TEST(NetFields, ReadsStopAtTheEnd) {
     NetFieldWriter w;
     w.U32(7);
