@@ -57,7 +57,7 @@ constexpr int kWorkerWaitMilliseconds = 20;
 // Work done per wait, so one busy socket cannot starve the others.
 constexpr int kMaxAcceptsPerWait = 256;
 constexpr int kMaxDatagramsPerWait = 64;
-constexpr int kMaxReadsPerWait = 64;
+constexpr int kMaxReadsPerWait = 8;
 
 double Now();
 // Secrets (admission tokens, session instances) from the system's random source.
@@ -174,8 +174,12 @@ private:
     void ClaimSessionPort();
     void Queue(NetMessageKind kind, NetPlayerId id);
     void RaiseJoinFailed(PeerConnection& c);
-    // Queues a frame; false (and nothing queued) when the peer's queue has no room for it.
-    bool Send(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload);
+    // Queues a frame; false (and nothing queued) when the peer's queue has no room for it. The
+    // worker's answers wait for the one flush after a connection's frames are read, so a flood of
+    // small requests costs one system call per wait, not one each.
+    enum class FlushNow : bool { No, Yes };
+    bool Send(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload,
+              FlushNow flush = FlushNow::Yes);
     void Flush(PeerConnection& c);
     bool SessionMatches(const uint8_t* application, const uint8_t* instance) const;
     PeerConnection* Ready(NetPlayerId id);

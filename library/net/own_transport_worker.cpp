@@ -218,7 +218,10 @@ void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writab
         if (c.dead) RaiseJoinFailed(c);
         return;
     }
-    if (readable) ReadFrames(c);
+    if (readable) {
+        ReadFrames(c);
+        if (!c.dead) Flush(c);
+    }
     if (c.dead) return;
     // A silent half-open connection may not hold a slot in the handshake for ever.
     const bool handshaking = c.Handshaking() || c.state == PeerConnection::State::AwaitWelcome;
@@ -243,7 +246,7 @@ void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writab
 }
 
 // Reads in pieces and takes whole frames out after each, so what waits in the reader stays within
-// one frame and one piece.
+// one frame and one piece; a few pieces per wait, so one busy peer cannot starve the others.
 void OwnTransport::ReadFrames(PeerConnection& c) {
     for (int i = 0; i < kMaxReadsPerWait && !c.dead; ++i) {
         uint8_t buffer[16384];
@@ -301,7 +304,7 @@ void OwnTransport::HandleFrame(PeerConnection& c, uint8_t kind,
             if (c.state != State::Ready || payload.size() != kPingPayloadSize)
                 c.dead = true;
             else
-                Send(c, FramePingReply, payload);
+                Send(c, FramePingReply, payload, FlushNow::No);
             break;
         case FramePingReply: {
             NetFieldReader r(payload.data(), payload.size());
@@ -337,13 +340,14 @@ void OwnTransport::Queue(NetMessageKind kind, NetPlayerId id) {
     events.push_back(std::move(e));
 }
 
-bool OwnTransport::Send(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload) {
+bool OwnTransport::Send(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload,
+                        FlushNow flush) {
     if (c.Queued() + kNetFrameHeaderSize + payload.size() > kMaxQueuedOutput) {
         if (c.queueFullSince == 0) c.queueFullSince = Now();
         return false;
     }
     AppendNetFrame(c.out, kind, payload);
-    Flush(c);
+    if (flush == FlushNow::Yes) Flush(c);
     return true;
 }
 

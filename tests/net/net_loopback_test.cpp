@@ -9,43 +9,15 @@
 #include <vector>
 
 #include "ardelix/net.h"
+#include "net/child_process.h"
 #include "net/loopback_player.h"
 
 namespace {
 
-class Partner {
+// net_partner plays the other side.
+class Partner : public ChildProcess {
 public:
-    explicit Partner(const std::string& arguments) {
-        char path[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string folder = path;
-        folder = folder.substr(0, folder.find_last_of("\\/") + 1);
-        std::string command = "\"" + folder + "net_partner.exe\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &process) != 0;
-    }
-    ~Partner() {
-        if (!started) return;
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process.hProcess, 99);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    bool Started() const { return started; }
-    // The partner's exit code, or -1 when it has not ended within the time.
-    int ExitCode(DWORD milliseconds) {
-        if (!started || WaitForSingleObject(process.hProcess, milliseconds) != WAIT_OBJECT_0)
-            return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        return int(code);
-    }
-
-private:
-    PROCESS_INFORMATION process = {};
-    bool started = false;
+    explicit Partner(const std::string& arguments) : ChildProcess("net_partner.exe", arguments) {}
 };
 
 class NetLoopback : public ::testing::Test {
