@@ -4,6 +4,7 @@
 // Platform-free: names travel as ANSI byte strings, the implementations convert where they must.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,10 +20,13 @@ constexpr uint32_t kNetPlayerHost = 0x0004;
 constexpr uint32_t kNetSendNoComplete = 0x0001;
 constexpr uint32_t kNetSendPriorityHigh = 0x0080;
 
+// Application and session identities are GUIDs, carried as their 16 bytes in memory order.
+constexpr size_t kNetGuidSize = 16;
+
 // The application identity: sessions of other applications are neither listed nor joined.
 // {A5BA003D-E085-41C8-BE03-D10E37AA31B4}, in the byte order of a GUID in memory.
-constexpr uint8_t kNetApplicationGuid[16] = {0x3D, 0x00, 0xBA, 0xA5, 0x85, 0xE0, 0xC8, 0x41,
-                                             0xBE, 0x03, 0xD1, 0x0E, 0x37, 0xAA, 0x31, 0xB4};
+constexpr uint8_t kNetApplicationGuid[kNetGuidSize] = {
+    0x3D, 0x00, 0xBA, 0xA5, 0x85, 0xE0, 0xC8, 0x41, 0xBE, 0x03, 0xD1, 0x0E, 0x37, 0xAA, 0x31, 0xB4};
 
 enum class NetMessageKind {
     CreatePlayer,       // playerId joined (the local player too)
@@ -45,7 +49,7 @@ struct NetPeerMessage {
     std::string* reply = nullptr;
     std::string replyText;
     // EnumHostsResponse.
-    uint8_t sessionInstance[16] = {};
+    uint8_t sessionInstance[kNetGuidSize] = {};
     std::string sessionName;
     std::string hostName;
     // Receive: valid only during the call.

@@ -297,67 +297,59 @@ int32_t NetSession::PlayerCount() {
     return netPlayerCount;
 }
 
+namespace {
+
+// Entry k of a received list, or the list's empty value past its end.
+template <typename T>
+T ListEntry(const std::vector<T>& list, int32_t k, T empty) {
+    return k >= 0 && size_t(k) < list.size() ? list[size_t(k)] : empty;
+}
+
+}  // namespace
+
 EngineString NetSession::PlayerName(int32_t slot) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    return s ? EngineString(s->name) : EngineString();
+    return ReadSlot(slot, EngineString(), [](const PlayerSlot& s) { return EngineString(s.name); });
 }
 
 EngineString NetSession::PlayerAddress(int32_t slot) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    return s ? EngineString(s->address) : EngineString();
+    return ReadSlot(slot, EngineString(),
+                    [](const PlayerSlot& s) { return EngineString(s.address); });
 }
 
 int32_t NetSession::TextCount(int32_t slot) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    return s ? int32_t(s->texts.size()) : 0;
+    return ReadSlot(slot, 0, [](const PlayerSlot& s) { return int32_t(s.texts.size()); });
 }
 
 EngineString NetSession::Text(int32_t slot, int32_t k) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    if (!s || k < 0 || size_t(k) >= s->texts.size()) return EngineString();
-    return s->texts[size_t(k)];
+    return ReadSlot(slot, EngineString(),
+                    [&](const PlayerSlot& s) { return ListEntry(s.texts, k, EngineString()); });
 }
 
 int32_t NetSession::VectorCount(int32_t slot) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    return s ? int32_t(s->vectors.size()) : 0;
+    return ReadSlot(slot, 0, [](const PlayerSlot& s) { return int32_t(s.vectors.size()); });
 }
 
 NetVector NetSession::Vector(int32_t slot, int32_t k) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    if (!s || k < 0 || size_t(k) >= s->vectors.size()) return EmptyVector();
-    return s->vectors[size_t(k)];
+    return ReadSlot(slot, EmptyVector(),
+                    [&](const PlayerSlot& s) { return ListEntry(s.vectors, k, EmptyVector()); });
 }
 
 int32_t NetSession::BlockCount(int32_t slot) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    return s ? int32_t(s->blocks.size()) : 0;
+    return ReadSlot(slot, 0, [](const PlayerSlot& s) { return int32_t(s.blocks.size()); });
 }
 
 NetBlock NetSession::Block(int32_t slot, int32_t k) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    if (!s || k < 0 || size_t(k) >= s->blocks.size()) return NetBlock{};
-    return s->blocks[size_t(k)];
+    return ReadSlot(slot, NetBlock{},
+                    [&](const PlayerSlot& s) { return ListEntry(s.blocks, k, NetBlock{}); });
 }
 
 const void* NetSession::Data(int32_t slot) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    return s ? s->data.get() : nullptr;
+    return ReadSlot(slot, static_cast<const void*>(nullptr),
+                    [](const PlayerSlot& s) { return static_cast<const void*>(s.data.get()); });
 }
 
 int32_t NetSession::DataSize(int32_t slot) {
-    Guard hold(lock);
-    const PlayerSlot* s = Slot(slot);
-    return s && s->data ? int32_t(s->dataSize) : 0;
+    return ReadSlot(slot, 0, [](const PlayerSlot& s) { return s.data ? int32_t(s.dataSize) : 0; });
 }
 
 int32_t NetSession::Port() {
@@ -461,11 +453,12 @@ void NetSession::OnReceive(NetPlayerId sender, const uint8_t* data, uint32_t siz
 
 void NetSession::OnEnumResponse(const NetPeerMessage& message) {
     for (int32_t i = 0; i < foundSessionCount; ++i) {
-        if (std::memcmp(foundSessions[i].instance, message.sessionInstance, 16) == 0) return;
+        if (std::memcmp(foundSessions[i].instance, message.sessionInstance, kNetGuidSize) == 0)
+            return;
     }
     if (foundSessionCount >= kNetFoundSessionSlots) return;
     FoundSession& found = foundSessions[foundSessionCount++];
     CopyField(found.hostName, message.hostName);
     CopyField(found.sessionName, message.sessionName);
-    std::memcpy(found.instance, message.sessionInstance, 16);
+    std::memcpy(found.instance, message.sessionInstance, kNetGuidSize);
 }

@@ -23,12 +23,16 @@ constexpr float kNetPlayerTimeout = 20.0f;
 constexpr float kNetTextLifetime = 10.0f;
 constexpr float kNetInitialSendInterval = 0.33f;
 
+// The table's text fields hold a name of 29 and an address of 15 characters with their NUL.
+constexpr size_t kNetNameFieldSize = 30;
+constexpr size_t kNetAddressFieldSize = 16;
+
 struct PlayerSlot {
     bool active = false;
     bool isHost = false;
     NetPlayerId playerId = 0;
-    char name[30] = {};
-    char address[16] = {};
+    char name[kNetNameFieldSize] = {};
+    char address[kNetAddressFieldSize] = {};
     float sendTimer = 0;
     float sendInterval = kNetInitialSendInterval;
     float textTimer = 0;
@@ -41,9 +45,9 @@ struct PlayerSlot {
 };
 
 struct FoundSession {
-    char hostName[16] = {};
-    char sessionName[30] = {};
-    uint8_t instance[16] = {};
+    char hostName[kNetAddressFieldSize] = {};
+    char sessionName[kNetNameFieldSize] = {};
+    uint8_t instance[kNetGuidSize] = {};
 };
 
 using NetPeerFactory = std::unique_ptr<NetPeer> (*)();
@@ -89,6 +93,15 @@ public:
     void HandleNetMessage(const NetPeerMessage& message) override;
 
 private:
+    // Reads one slot under the lock: `read` sees it, or `fallback` comes back for a slot number
+    // out of range.
+    template <typename Result, typename Read>
+    Result ReadSlot(int32_t slot, Result fallback, Read read) {
+        std::lock_guard<std::recursive_mutex> hold(lock);
+        const PlayerSlot* s = Slot(slot);
+        return s ? read(*s) : fallback;
+    }
+
     // What an update or an immediate text asks of the peer, decided under the lock and carried
     // out after it, in order.
     struct PeerCalls {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "ardelix/net.h"
-#include "net/own_transport.h"
+#include "net/peer_own_transport.h"
 
 namespace {
 

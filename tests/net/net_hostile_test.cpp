@@ -18,7 +18,7 @@
 #include "net/child_process.h"
 #include "net/loopback_player.h"
 #include "net/net_search_replies.h"
-#include "net/own_transport.h"
+#include "net/peer_own_transport.h"
 #include "net/raw_peer.h"
 #include "net/transport_recorder.h"
 

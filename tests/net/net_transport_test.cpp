@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ardelix/shell.h"
 #include "net/net_frames.h"
-#include "net/own_transport.h"
+#include "net/peer_own_transport.h"
 #include "net/transport_recorder.h"
 
 namespace {
@@ -253,6 +254,73 @@ TEST_F(OwnTransportTest, StrangersAndLatecomersAreTurnedAway) {
     EXPECT_EQ(hostLog.Count(NetMessageKind::DestroyPlayer), 0);
     first->Close();
     late->Close();
+    host->Close();
+}
+
+// Lines the library traced while a test ran.
+std::mutex traceLock;
+std::vector<std::string> traced;
+
+void KeepTraceLine(const char* line) {
+    std::lock_guard<std::mutex> hold(traceLock);
+    traced.push_back(line);
+}
+
+bool TracedLineWith(const std::string& a, const std::string& b, const std::string& c) {
+    std::lock_guard<std::mutex> hold(traceLock);
+    for (const std::string& line : traced) {
+        if (line.find(a) != std::string::npos && line.find(b) != std::string::npos &&
+            line.find(c) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A port another program holds, a host that is not there and a full session each leave a line
+// naming the call, the result and what the program asked for.
+TEST_F(OwnTransportTest, FailuresLeaveTraceLines) {
+    SetTraceHandler(KeepTraceLine);
+    SOCKET holder = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    BOOL exclusive = TRUE;
+    setsockopt(holder, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+               sizeof exclusive);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(uint16_t(kTestPort));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    Recorder hostLog, joinLog;
+    auto host = Start(hostLog, "H");
+    EXPECT_FALSE(host->Host(kTestPort, "taken", 0));
+    EXPECT_TRUE(TracedLineWith("bind failed WSAEADDRINUSE", "in HostNetSession(",
+                               "port " + std::to_string(kTestPort)));
+    closesocket(holder);
+
+    // Nobody listens there any more: the join's connect is refused.
+    auto joiner = Start(joinLog, "J");
+    ASSERT_TRUE(joiner->Connect(kTestPort, "127.0.0.1"));
+    Seen complete;
+    ASSERT_TRUE(joinLog.WaitFor(NetMessageKind::ConnectComplete, &complete));
+    EXPECT_FALSE(complete.result);
+    EXPECT_TRUE(
+        TracedLineWith("connect failed WSAECONNREFUSED", "in JoinNetSession(", "127.0.0.1"));
+    EXPECT_FALSE(joiner->Connect(kTestPort, ""));
+    EXPECT_TRUE(TracedLineWith("getaddrinfo failed", "in JoinNetSession(", ""));
+
+    // A full session.
+    Recorder fullLog, lateLog("");
+    auto fullHost = Start(fullLog, "H");
+    ASSERT_TRUE(fullHost->Host(kTestPort, "one seat", 1));
+    auto late = Start(lateLog, "late");
+    ASSERT_TRUE(late->Connect(kTestPort, "127.0.0.1"));
+    ASSERT_TRUE(lateLog.WaitFor(NetMessageKind::ConnectComplete, &complete));
+    EXPECT_FALSE(complete.result);
+    EXPECT_TRUE(TracedLineWith("ardelix: the session is full", "in JoinNetSession(", "127.0.0.1"));
+    SetTraceHandler(nullptr);
+    late->Close();
+    fullHost->Close();
+    joiner->Close();
     host->Close();
 }
 

@@ -92,7 +92,7 @@ bool RawPeer::RequestToJoin(const std::string& name, RawWelcomeFields* welcome) 
 
 Bytes ConnectRequestPayload(const std::string& name) {
     NetFieldWriter w;
-    w.Bytes(kNetApplicationGuid, 16);
+    w.Bytes(kNetApplicationGuid, kNetGuidSize);
     w.String(name);
     w.U32(0);
     return w.Out();
@@ -101,8 +101,8 @@ Bytes ConnectRequestPayload(const std::string& name) {
 Bytes HelloPayload(const uint8_t* instance, NetPlayerId id, const AdmissionToken& token,
                    const std::string& name) {
     NetFieldWriter w;
-    w.Bytes(kNetApplicationGuid, 16);
-    w.Bytes(instance, 16);
+    w.Bytes(kNetApplicationGuid, kNetGuidSize);
+    w.Bytes(instance, kNetGuidSize);
     w.U32(id);
     w.Bytes(token.data(), token.size());
     w.String(name);
@@ -118,7 +118,7 @@ bool ParseWelcome(const Bytes& payload, RawWelcomeFields* welcome) {
     uint32_t limit = 0, count = 0;
     if (!r.U32(&welcome->yourId) || !r.U32(&welcome->hostId) ||
         !r.Bytes(welcome->token.data(), welcome->token.size()) ||
-        !r.U32(&welcome->highestAssigned) || !r.Bytes(welcome->instance, 16) ||
+        !r.U32(&welcome->highestAssigned) || !r.Bytes(welcome->instance, kNetGuidSize) ||
         !r.String(&session, 256) || !r.U32(&limit) || !r.String(&reply, 256) ||
         !r.String(&hostName, 256) || !r.U32(&count) || count > 64)
         return false;
@@ -136,7 +136,7 @@ Bytes SearchQuery(uint32_t nonce, size_t size) {
     NetFieldWriter w;
     const uint8_t magic[4] = {'A', 'D', 'X', 'Q'};
     w.Bytes(magic, 4);
-    w.Bytes(kNetApplicationGuid, 16);
+    w.Bytes(kNetApplicationGuid, kNetGuidSize);
     w.U32(nonce);
     w.Out().resize(size, 0);
     return w.Out();

@@ -36,7 +36,7 @@ struct RawWelcomeFields {
     uint32_t result = 0xFFFFFFFF;
     NetPlayerId yourId = 0, hostId = 0, highestAssigned = 0;
     AdmissionToken token = {};
-    uint8_t instance[16] = {};
+    uint8_t instance[kNetGuidSize] = {};
     std::vector<RawListedPlayer> others;
 };
 

@@ -8,7 +8,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include "net/own_transport_state.h"
+#include "net/peer_own_transport_state.h"
 
 #include <cstring>
 
@@ -18,10 +18,10 @@ bool OwnTransport::Host(uint32_t port, const std::string& name, uint32_t limit) 
     {
         std::lock_guard<std::mutex> hold(lock);
         if (inSession) return false;
-        listenSocket = OpenBound(SOCK_STREAM, uint16_t(port));
-        querySocket = OpenBound(SOCK_DGRAM, uint16_t(port));
+        listenSocket = OpenBound(SOCK_STREAM, uint16_t(port), "HostNetSession");
+        querySocket = OpenBound(SOCK_DGRAM, uint16_t(port), "HostNetSession");
         if (listenSocket == INVALID_SOCKET || querySocket == INVALID_SOCKET ||
-            !FillRandom(sessionInstance, kGuidSize)) {
+            !FillRandom(sessionInstance, kNetGuidSize)) {
             CloseSocket(listenSocket);
             CloseSocket(querySocket);
             return false;
@@ -44,9 +44,13 @@ bool OwnTransport::Connect(uint32_t port, const std::string& hostName) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (hostName.empty() ||
-        getaddrinfo(hostName.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 ||
-        found == nullptr) {
+    const int lookup = hostName.empty() ? WSAHOST_NOT_FOUND
+                                        : getaddrinfo(hostName.c_str(),
+                                                      std::to_string(port).c_str(), &hints, &found);
+    if (lookup != 0 || found == nullptr) {
+        TraceFailedCall("getaddrinfo",
+                        ResultFromWin32(uint32_t(lookup ? lookup : WSAHOST_NOT_FOUND)),
+                        "JoinNetSession", hostName);
         return false;
     }
     sockaddr_in target;
@@ -55,8 +59,9 @@ bool OwnTransport::Connect(uint32_t port, const std::string& hostName) {
     {
         std::lock_guard<std::mutex> hold(lock);
         if (inSession) return false;
-        listenSocket = OpenBound(SOCK_STREAM, 0);
-        SOCKET s = listenSocket == INVALID_SOCKET ? INVALID_SOCKET : StartConnect(target);
+        listenSocket = OpenBound(SOCK_STREAM, 0, "JoinNetSession");
+        SOCKET s = listenSocket == INVALID_SOCKET ? INVALID_SOCKET
+                                                  : StartConnect(target, "JoinNetSession");
         if (s == INVALID_SOCKET) {
             CloseSocket(listenSocket);
             return false;
@@ -102,16 +107,16 @@ bool OwnTransport::IdTaken(NetPlayerId id) const {
 
 void OwnTransport::HandleConnectRequest(PeerConnection& c, const std::vector<uint8_t>& payload) {
     NetFieldReader r(payload.data(), payload.size());
-    uint8_t application[kGuidSize];
+    uint8_t application[kNetGuidSize];
     std::string name;
     uint32_t port = 0;
-    if (!r.Bytes(application, kGuidSize) || !r.String(&name, kMaxNameLength) || !r.U32(&port) ||
+    if (!r.Bytes(application, kNetGuidSize) || !r.String(&name, kMaxNameLength) || !r.U32(&port) ||
         !hosting) {
         c.dead = true;
         return;
     }
     uint32_t refusal = WelcomeAccepted;
-    if (std::memcmp(application, kNetApplicationGuid, kGuidSize) != 0)
+    if (std::memcmp(application, kNetApplicationGuid, kNetGuidSize) != 0)
         refusal = WelcomeWrongApplication;
     else if (PlayersPresent() >= PlayerLimit())
         refusal = WelcomeFull;
@@ -156,7 +161,7 @@ void OwnTransport::AdmitPlayer(PeerConnection& c, const std::string& reply) {
     w.U32(localId);
     w.Bytes(token.data(), token.size());
     w.U32(ids.HighestAssigned());
-    w.Bytes(sessionInstance, kGuidSize);
+    w.Bytes(sessionInstance, kNetGuidSize);
     w.String(sessionName);
     w.U32(maxPlayers);
     w.String(reply.substr(0, kMaxNameLength));
@@ -182,11 +187,17 @@ void OwnTransport::HandleWelcome(PeerConnection& c, const std::vector<uint8_t>& 
     NetFieldReader r(payload.data(), payload.size());
     uint32_t result = 0, yourId = 0, hostId = 0, highest = 0, limit = 0, count = 0;
     AdmissionToken token;
-    uint8_t instance[kGuidSize];
+    uint8_t instance[kNetGuidSize];
     std::string session, reply, hostName;
-    if (!r.U32(&result) || result != WelcomeAccepted || !r.U32(&yourId) || !r.U32(&hostId) ||
-        !r.Bytes(token.data(), token.size()) || !r.U32(&highest) || !r.Bytes(instance, kGuidSize) ||
-        !r.String(&session, kMaxNameLength) || !r.U32(&limit) ||
+    if (r.U32(&result) && result != WelcomeAccepted) {
+        TraceFailure(result == WelcomeFull ? "the session is full" : "the host refused the join",
+                     "JoinNetSession", c.address);
+        RaiseJoinFailed(c);
+        return;
+    }
+    if (result != WelcomeAccepted || !r.U32(&yourId) || !r.U32(&hostId) ||
+        !r.Bytes(token.data(), token.size()) || !r.U32(&highest) ||
+        !r.Bytes(instance, kNetGuidSize) || !r.String(&session, kMaxNameLength) || !r.U32(&limit) ||
         !r.String(&reply, kMaxNameLength) || !r.String(&hostName, kMaxNameLength) ||
         !r.U32(&count) || count >= kMaxSessionPlayers || yourId == 0 || hostId == 0 ||
         yourId == hostId) {
@@ -218,7 +229,7 @@ void OwnTransport::HandleWelcome(PeerConnection& c, const std::vector<uint8_t>& 
     localId = yourId;
     localToken = token;
     ids.StartJoined(highest);
-    std::memcpy(sessionInstance, instance, kGuidSize);
+    std::memcpy(sessionInstance, instance, kNetGuidSize);
     sessionName = session;
     maxPlayers = limit;
     c.id = hostId;
@@ -252,7 +263,7 @@ void OwnTransport::ConnectToListedPlayer(NetPlayerId id, const std::string& name
     target.sin_port = htons(uint16_t(port));
     if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1 || port == 0 || port > 65535)
         return;
-    SOCKET s = StartConnect(target);
+    SOCKET s = StartConnect(target, "UpdateNetwork");
     if (s == INVALID_SOCKET) return;
     auto c = std::make_unique<PeerConnection>();
     c->socket = s;
@@ -270,10 +281,10 @@ void OwnTransport::ConnectToListedPlayer(NetPlayerId id, const std::string& name
 // different connections), for no longer than any handshake may take.
 void OwnTransport::HandleHello(PeerConnection& c, const std::vector<uint8_t>& payload) {
     NetFieldReader r(payload.data(), payload.size());
-    uint8_t application[kGuidSize], instance[kGuidSize];
+    uint8_t application[kNetGuidSize], instance[kNetGuidSize];
     uint32_t id = 0, port = 0;
     std::string name;
-    if (!r.Bytes(application, kGuidSize) || !r.Bytes(instance, kGuidSize) || !r.U32(&id) ||
+    if (!r.Bytes(application, kNetGuidSize) || !r.Bytes(instance, kNetGuidSize) || !r.U32(&id) ||
         !r.Bytes(c.helloToken.data(), c.helloToken.size()) || !r.String(&name, kMaxNameLength) ||
         !r.U32(&port) || !SessionMatches(application, instance) || id == 0 || IdTaken(id)) {
         c.dead = true;
@@ -330,8 +341,8 @@ void OwnTransport::AcceptHello(PeerConnection& c) {
 
 bool OwnTransport::SessionMatches(const uint8_t* application, const uint8_t* instance) const {
     return inSession && localId != 0 &&
-           std::memcmp(application, kNetApplicationGuid, kGuidSize) == 0 &&
-           std::memcmp(instance, sessionInstance, kGuidSize) == 0;
+           std::memcmp(application, kNetApplicationGuid, kNetGuidSize) == 0 &&
+           std::memcmp(instance, sessionInstance, kNetGuidSize) == 0;
 }
 
 // Every remaining player sees the same table, so each picks the same new host: the lowest id.
@@ -357,9 +368,11 @@ void OwnTransport::MigrateHost() {
 // A host that took over from another answers searches and joins on the session port as soon as
 // the old host has let it go; until then the session goes on for the players already in it.
 void OwnTransport::ClaimSessionPort() {
-    if (querySocket == INVALID_SOCKET) querySocket = OpenBound(SOCK_DGRAM, uint16_t(sessionPort));
+    // Refused while the old host still holds the port: that is expected, so it leaves no trace.
+    if (querySocket == INVALID_SOCKET)
+        querySocket = OpenBound(SOCK_DGRAM, uint16_t(sessionPort), nullptr);
     if (BoundPort(listenSocket) == sessionPort) return;
-    SOCKET sessionListener = OpenBound(SOCK_STREAM, uint16_t(sessionPort));
+    SOCKET sessionListener = OpenBound(SOCK_STREAM, uint16_t(sessionPort), nullptr);
     if (sessionListener == INVALID_SOCKET) return;
     CloseSocket(listenSocket);
     listenSocket = sessionListener;

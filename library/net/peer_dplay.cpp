@@ -6,13 +6,14 @@
 #include <dplay8.h>
 #include <dpaddr.h>
 
-#include "net/dplay_peer.h"
+#include "net/peer_dplay.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/com_owner.h"
+#include "core/failure_trace.h"
 
 namespace {
 
@@ -60,8 +61,14 @@ public:
             hr = CoCreateInstance(CLSID_DirectPlay8Peer, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IDirectPlay8Peer, reinterpret_cast<void**>(peer.Receive()));
         }
-        if (FAILED(hr) || !MakeAddress(&device)) return false;
-        if (FAILED(peer->Initialize(this, &DPlayPeer::OnMessage, 0))) {
+        if (FAILED(hr)) {
+            TraceFailedCall("CoCreateInstance(DirectPlay8Peer)", hr, "CreatePlatformNetPeer");
+            return false;
+        }
+        if (!MakeAddress(&device)) return false;
+        hr = peer->Initialize(this, &DPlayPeer::OnMessage, 0);
+        if (FAILED(hr)) {
+            TraceFailedCall("IDirectPlay8Peer::Initialize", hr, "CreatePlatformNetPeer");
             device.Reset();
             peer.Reset();
             return false;
@@ -76,7 +83,8 @@ public:
         info.dwSize = sizeof info;
         info.dwInfoFlags = DPNINFO_NAME;
         info.pwszName = const_cast<WCHAR*>(localName.c_str());
-        return SUCCEEDED(peer->SetPeerInfo(&info, nullptr, nullptr, DPNSETPEERINFO_SYNC));
+        return Succeeded(peer->SetPeerInfo(&info, nullptr, nullptr, DPNSETPEERINFO_SYNC),
+                         "IDirectPlay8Peer::SetPeerInfo", "HostNetSession/JoinNetSession", name);
     }
 
     bool EnumHosts(uint32_t port) override {
@@ -85,8 +93,9 @@ public:
         DWORD portValue = port;
         host->AddComponent(DPNA_KEY_PORT, &portValue, sizeof portValue, DPNA_DATATYPE_DWORD);
         DPN_APPLICATION_DESC description = ApplicationDescription();
-        return SUCCEEDED(peer->EnumHosts(&description, host.Get(), searchDevice.Get(), nullptr, 0,
-                                         0, 0, 0, nullptr, nullptr, DPNENUMHOSTS_SYNC));
+        return Succeeded(peer->EnumHosts(&description, host.Get(), searchDevice.Get(), nullptr, 0,
+                                         0, 0, 0, nullptr, nullptr, DPNENUMHOSTS_SYNC),
+                         "IDirectPlay8Peer::EnumHosts", "FindNetSessions", PortText(port));
     }
 
     bool Host(uint32_t port, const std::string& sessionName, uint32_t maxPlayers) override {
@@ -98,7 +107,8 @@ public:
         description.dwMaxPlayers = maxPlayers;
         description.pwszSessionName = const_cast<WCHAR*>(name.c_str());
         IDirectPlay8Address* devices[] = {device.Get()};
-        return SUCCEEDED(peer->Host(&description, devices, 1, nullptr, nullptr, nullptr, 0));
+        return Succeeded(peer->Host(&description, devices, 1, nullptr, nullptr, nullptr, 0),
+                         "IDirectPlay8Peer::Host", "HostNetSession", PortText(port));
     }
 
     bool Connect(uint32_t port, const std::string& hostName) override {
@@ -112,17 +122,19 @@ public:
         DPN_APPLICATION_DESC description = ApplicationDescription();
         const HRESULT hr = peer->Connect(&description, host.Get(), device.Get(), nullptr, nullptr,
                                          nullptr, 0, nullptr, nullptr, nullptr, 0);
-        return SUCCEEDED(hr);
+        return Succeeded(hr, "IDirectPlay8Peer::Connect", "JoinNetSession", hostName);
     }
 
     bool SendTo(NetPlayerId player, const uint8_t* data, uint32_t size, uint32_t flags) override {
         DPN_BUFFER_DESC buffer = {size, const_cast<BYTE*>(data)};
         DPNHANDLE handle = 0;
-        return SUCCEEDED(peer->SendTo(player, &buffer, 1, 0, nullptr, &handle, flags));
+        return Succeeded(peer->SendTo(player, &buffer, 1, 0, nullptr, &handle, flags),
+                         "IDirectPlay8Peer::SendTo", "UpdateNetwork", PlayerText(player));
     }
 
     bool DestroyPeer(NetPlayerId player) override {
-        return SUCCEEDED(peer->DestroyPeer(player, nullptr, 0, 0));
+        return Succeeded(peer->DestroyPeer(player, nullptr, 0, 0), "IDirectPlay8Peer::DestroyPeer",
+                         "UpdateNetwork", PlayerText(player));
     }
 
     bool GetPeerInfo(NetPlayerId player, NetPlayerDetails* details) override {
@@ -231,7 +243,7 @@ private:
                 const DPN_APPLICATION_DESC* description = response->pApplicationDescription;
                 if (description == nullptr) return;
                 message.kind = NetMessageKind::EnumHostsResponse;
-                std::memcpy(message.sessionInstance, &description->guidInstance, 16);
+                std::memcpy(message.sessionInstance, &description->guidInstance, kNetGuidSize);
                 message.sessionName = Narrow(description->pwszSessionName, 256);
                 if (response->pAddressSender)
                     ReadHostName(response->pAddressSender, &message.hostName);
@@ -250,13 +262,23 @@ private:
         handler->HandleNetMessage(message);
     }
 
-    bool MakeAddress(ComOwner<IDirectPlay8Address>* address) {
-        if (FAILED(CoCreateInstance(CLSID_DirectPlay8Address, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IDirectPlay8Address,
-                                    reinterpret_cast<void**>(address->Receive()))))
-            return false;
-        return SUCCEEDED((*address)->SetSP(&CLSID_DP8SP_TCPIP));
+    static bool MakeAddress(ComOwner<IDirectPlay8Address>* address) {
+        return Succeeded(CoCreateInstance(CLSID_DirectPlay8Address, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_IDirectPlay8Address,
+                                          reinterpret_cast<void**>(address->Receive())),
+                         "CoCreateInstance(DirectPlay8Address)", "CreatePlatformNetPeer") &&
+               Succeeded((*address)->SetSP(&CLSID_DP8SP_TCPIP), "IDirectPlay8Address::SetSP",
+                         "CreatePlatformNetPeer");
     }
+
+    // True for a success; a failure leaves its trace line.
+    static bool Succeeded(HRESULT hr, const char* call, const char* function,
+                          const std::string& subject = "") {
+        if (FAILED(hr)) TraceFailedCall(call, hr, function, subject);
+        return SUCCEEDED(hr);
+    }
+    static std::string PortText(uint32_t port) { return "port " + std::to_string(port); }
+    static std::string PlayerText(NetPlayerId player) { return "player " + std::to_string(player); }
 
     static bool ReadHostName(IDirectPlay8Address* address, std::string* hostName) {
         WCHAR name[256] = {};
@@ -278,7 +300,7 @@ private:
     static DPN_APPLICATION_DESC ApplicationDescription() {
         DPN_APPLICATION_DESC description = {};
         description.dwSize = sizeof description;
-        std::memcpy(&description.guidApplication, kNetApplicationGuid, 16);
+        std::memcpy(&description.guidApplication, kNetApplicationGuid, kNetGuidSize);
         return description;
     }
 

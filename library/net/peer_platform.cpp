@@ -3,9 +3,9 @@
 // carries the session, so a machine without a working DirectPlay (Wine's is a stub that refuses
 // Host and Connect) still plays. A DirectPlay connect that is accepted but then fails is tried
 // again over the own transport, in case the host runs without DirectPlay.
-#include "net/dplay_peer.h"
+#include "net/peer_dplay.h"
 #include "net/net_hooks.h"
-#include "net/own_transport.h"
+#include "net/peer_own_transport.h"
 
 #include <atomic>
 #include <string>

@@ -7,7 +7,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include "net/own_transport_state.h"
+#include "net/peer_own_transport_state.h"
 
 #include <cstring>
 
@@ -30,7 +30,7 @@ bool OwnTransport::EnumHosts(uint32_t port) {
     FillRandom(reinterpret_cast<uint8_t*>(&nonce), sizeof nonce);
     NetFieldWriter query;
     query.Bytes(kQueryMagic, 4);
-    query.Bytes(kNetApplicationGuid, kGuidSize);
+    query.Bytes(kNetApplicationGuid, kNetGuidSize);
     query.U32(nonce);
     query.Out().resize(kSearchDatagramSize, 0);
 
@@ -57,14 +57,14 @@ bool OwnTransport::EnumHosts(uint32_t port) {
                                reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n <= 0) continue;
         NetFieldReader reply(buffer, size_t(n));
-        uint8_t magic[4], application[kGuidSize];
+        uint8_t magic[4], application[kNetGuidSize];
         uint32_t replyNonce = 0, tcpPort = 0;
         NetPeerMessage message{NetMessageKind::EnumHostsResponse};
         if (!reply.Bytes(magic, 4) || std::memcmp(magic, kReplyMagic, 4) != 0 ||
-            !reply.Bytes(application, kGuidSize) ||
-            std::memcmp(application, kNetApplicationGuid, kGuidSize) != 0 ||
+            !reply.Bytes(application, kNetGuidSize) ||
+            std::memcmp(application, kNetApplicationGuid, kNetGuidSize) != 0 ||
             !reply.U32(&replyNonce) || replyNonce != nonce ||
-            !reply.Bytes(message.sessionInstance, kGuidSize) ||
+            !reply.Bytes(message.sessionInstance, kNetGuidSize) ||
             !reply.String(&message.sessionName, kMaxNameLength) || !reply.U32(&tcpPort)) {
             continue;
         }
@@ -85,18 +85,19 @@ void OwnTransport::ServeQueries() {
         if (n < 0 && WSAGetLastError() == WSAEMSGSIZE) continue;  // too long: not a query
         if (n <= 0) return;
         NetFieldReader query(buffer, size_t(n));
-        uint8_t magic[4], application[kGuidSize];
+        uint8_t magic[4], application[kNetGuidSize];
         uint32_t nonce = 0;
         if (size_t(n) != kSearchDatagramSize || !query.Bytes(magic, 4) ||
-            std::memcmp(magic, kQueryMagic, 4) != 0 || !query.Bytes(application, kGuidSize) ||
-            std::memcmp(application, kNetApplicationGuid, kGuidSize) != 0 || !query.U32(&nonce)) {
+            std::memcmp(magic, kQueryMagic, 4) != 0 || !query.Bytes(application, kNetGuidSize) ||
+            std::memcmp(application, kNetApplicationGuid, kNetGuidSize) != 0 ||
+            !query.U32(&nonce)) {
             continue;  // not ours: other applications never learn of the session
         }
         NetFieldWriter reply;
         reply.Bytes(kReplyMagic, 4);
-        reply.Bytes(kNetApplicationGuid, kGuidSize);
+        reply.Bytes(kNetApplicationGuid, kNetGuidSize);
         reply.U32(nonce);
-        reply.Bytes(sessionInstance, kGuidSize);
+        reply.Bytes(sessionInstance, kNetGuidSize);
         const size_t fixedSize = reply.Out().size() + 4 + 4;  // name length, TCP port
         reply.String(sessionName.substr(0, kSearchDatagramSize - fixedSize));
         reply.U32(BoundPort(listenSocket));

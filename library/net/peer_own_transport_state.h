@@ -14,10 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/failure_trace.h"
 #include "net/net_frames.h"
 #include "net/net_player_ids.h"
 #include "net/net_search_replies.h"
-#include "net/own_transport.h"
+#include "net/peer_own_transport.h"
 
 namespace owntransport {
 
@@ -33,7 +34,6 @@ enum FrameKind : uint8_t {
 
 enum WelcomeResult : uint32_t { WelcomeAccepted = 0, WelcomeWrongApplication = 1, WelcomeFull = 2 };
 
-constexpr size_t kGuidSize = 16;
 constexpr uint8_t kQueryMagic[4] = {'A', 'D', 'X', 'Q'};
 constexpr uint8_t kReplyMagic[4] = {'A', 'D', 'X', 'R'};
 constexpr size_t kMaxNameLength = 256;
@@ -68,11 +68,15 @@ void CloseSocket(SOCKET& s);
 // Closing a TCP socket with unread input makes Windows reset the connection, and a reset can cost
 // the other side the last bytes we sent it; so this finishes sending, reads what is left, closes.
 void CloseConnectionSocket(SOCKET& s);
-// Starts a non-blocking TCP connect; INVALID_SOCKET when it could not even begin.
-SOCKET StartConnect(const sockaddr_in& target);
+// Starts a non-blocking TCP connect; INVALID_SOCKET (and a trace line naming `function`) when it
+// could not even begin.
+SOCKET StartConnect(const sockaddr_in& target, const char* function);
 // A TCP (listening) or UDP socket bound to `port` (0: any free port) on the listening address:
-// 127.0.0.1 for loopback-only runs, else every interface. Non-blocking; INVALID_SOCKET on failure.
-SOCKET OpenBound(int type, uint16_t port);
+// 127.0.0.1 for loopback-only runs, else every interface. Non-blocking; INVALID_SOCKET on failure,
+// which leaves a trace line naming `function` (null: a failure that is expected and retried).
+SOCKET OpenBound(int type, uint16_t port, const char* function);
+// The last Winsock error as a trace line.
+void TraceSocketFailure(const char* call, const char* function, const std::string& subject);
 uint16_t BoundPort(SOCKET s);
 
 struct PeerConnection {
@@ -121,7 +125,13 @@ struct PeerEvent {
 
 class OwnTransport : public NetPeer {
 public:
-    OwnTransport() { winsockReady = WSAStartup(MAKEWORD(2, 2), &winsock) == 0; }
+    OwnTransport() {
+        const int started = WSAStartup(MAKEWORD(2, 2), &winsock);
+        winsockReady = started == 0;
+        if (!winsockReady)
+            TraceFailedCall("WSAStartup", ResultFromWin32(uint32_t(started)),
+                            "CreatePlatformNetPeer");
+    }
     ~OwnTransport() override {
         Close();
         if (winsockReady) WSACleanup();
@@ -195,7 +205,7 @@ private:
     uint32_t maxPlayers = 0;
     uint32_t sessionPort = kNetPort;  // where joiners connect and searches ask
     double lastPortClaim = 0;
-    uint8_t sessionInstance[kGuidSize] = {};
+    uint8_t sessionInstance[kNetGuidSize] = {};
     bool inSession = false;  // hosting, or joined (or joining)
     bool hosting = false;
     NetPlayerId localId = 0;

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-#include "net/own_transport_state.h"
+#include "net/peer_own_transport_state.h"
 
 #include <chrono>
 
@@ -46,12 +46,20 @@ void CloseConnectionSocket(SOCKET& s) {
     CloseSocket(s);
 }
 
-SOCKET StartConnect(const sockaddr_in& target) {
+void TraceSocketFailure(const char* call, const char* function, const std::string& subject) {
+    TraceFailedCall(call, ResultFromWin32(uint32_t(WSAGetLastError())), function, subject);
+}
+
+SOCKET StartConnect(const sockaddr_in& target, const char* function) {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return s;
+    if (s == INVALID_SOCKET) {
+        TraceSocketFailure("socket", function, AddressText(target));
+        return s;
+    }
     if (!SetNonBlocking(s) ||
         (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0 &&
          WSAGetLastError() != WSAEWOULDBLOCK)) {
+        TraceSocketFailure("connect", function, AddressText(target));
         CloseSocket(s);
     }
     return s;
@@ -63,9 +71,14 @@ in_addr ListenAddress() {
     return address;
 }
 
-SOCKET OpenBound(int type, uint16_t port) {
+SOCKET OpenBound(int type, uint16_t port, const char* function) {
+    const std::string subject =
+        std::string(type == SOCK_STREAM ? "TCP" : "UDP") + " port " + std::to_string(port);
     SOCKET s = socket(AF_INET, type, type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP);
-    if (s == INVALID_SOCKET) return s;
+    if (s == INVALID_SOCKET) {
+        if (function) TraceSocketFailure("socket", function, subject);
+        return s;
+    }
     BOOL exclusive = TRUE;  // no other program may take the port over while we hold it
     setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
                sizeof exclusive);
@@ -73,8 +86,15 @@ SOCKET OpenBound(int type, uint16_t port) {
     address.sin_family = AF_INET;
     address.sin_addr = ListenAddress();
     address.sin_port = htons(port);
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        (type == SOCK_STREAM && listen(s, SOMAXCONN) != 0) || !SetNonBlocking(s)) {
+    const char* failed = nullptr;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        failed = "bind";
+    else if (type == SOCK_STREAM && listen(s, SOMAXCONN) != 0)
+        failed = "listen";
+    else if (!SetNonBlocking(s))
+        failed = "ioctlsocket(FIONBIO)";
+    if (failed) {
+        if (function) TraceSocketFailure(failed, function, subject);
         CloseSocket(s);
     }
     return s;

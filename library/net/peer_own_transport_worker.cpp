@@ -5,7 +5,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include "net/own_transport_state.h"
+#include "net/peer_own_transport_state.h"
 
 #include <algorithm>
 
@@ -178,15 +178,15 @@ void OwnTransport::LimitHandshakes(const PeerConnection& newcomer) {
 void OwnTransport::CompleteConnect(PeerConnection& c) {
     NetFieldWriter w;
     if (c.toHost) {
-        w.Bytes(kNetApplicationGuid, kGuidSize);
+        w.Bytes(kNetApplicationGuid, kNetGuidSize);
         w.String(localName);
         w.U32(BoundPort(listenSocket));
         c.state = PeerConnection::State::AwaitWelcome;
         Send(c, FrameConnectRequest, w.Out());
         return;
     }
-    w.Bytes(kNetApplicationGuid, kGuidSize);
-    w.Bytes(sessionInstance, kGuidSize);
+    w.Bytes(kNetApplicationGuid, kNetGuidSize);
+    w.Bytes(sessionInstance, kNetGuidSize);
     w.U32(localId);
     w.Bytes(localToken.data(), localToken.size());
     w.String(localName);
@@ -208,13 +208,20 @@ void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writab
             int error = 0;
             int length = sizeof error;
             getsockopt(c.socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-            if (error != 0)
+            if (error != 0) {
+                TraceFailedCall("connect", ResultFromWin32(uint32_t(error)),
+                                c.toHost ? "JoinNetSession" : "UpdateNetwork", c.address);
                 c.dead = true;
-            else
+            } else {
                 CompleteConnect(c);
+            }
         }
-        if (c.state == PeerConnection::State::Connecting && now - c.startedAt > HandshakeSeconds())
+        if (c.state == PeerConnection::State::Connecting &&
+            now - c.startedAt > HandshakeSeconds()) {
+            if (c.toHost)
+                TraceFailure("no answer within the connect time", "JoinNetSession", c.address);
             c.dead = true;
+        }
         if (c.dead) RaiseJoinFailed(c);
         return;
     }
@@ -226,6 +233,8 @@ void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writab
     // A silent half-open connection may not hold a slot in the handshake for ever.
     const bool handshaking = c.Handshaking() || c.state == PeerConnection::State::AwaitWelcome;
     if (handshaking && now - c.startedAt > HandshakeSeconds()) {
+        if (c.toHost)
+            TraceFailure("the host did not welcome us in time", "JoinNetSession", c.address);
         RaiseJoinFailed(c);
         return;
     }
