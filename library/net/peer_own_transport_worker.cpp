@@ -202,14 +202,13 @@ void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writab
     const double now = Now();
     if (c.dead) return;
     if (c.state == PeerConnection::State::Connecting) {
-        if (failed) {
-            c.dead = true;
-        } else if (writable) {
+        if (failed || writable) {
             int error = 0;
             int length = sizeof error;
             getsockopt(c.socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-            if (error != 0) {
-                TraceFailedCall("connect", ResultFromWin32(uint32_t(error)),
+            if (failed || error != 0) {
+                TraceFailedCall("connect",
+                                ResultFromWin32(uint32_t(error ? error : WSAECONNREFUSED)),
                                 c.toHost ? "JoinNetSession" : "UpdateNetwork", c.address);
                 c.dead = true;
             } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ardelix/shell.h"
+#include "core/failure_trace.h"
 #include "net/net_frames.h"
 #include "net/peer_own_transport.h"
 #include "net/transport_recorder.h"
@@ -276,9 +277,18 @@ bool TracedLineWith(const std::string& a, const std::string& b, const std::strin
     return false;
 }
 
+std::string TracedLines() {
+    std::lock_guard<std::mutex> hold(traceLock);
+    std::string all;
+    for (const std::string& line : traced)
+        all += line + "\n";
+    return all;
+}
+
 // A port another program holds, a host that is not there and a full session each leave a line
 // naming the call, the result and what the program asked for.
 TEST_F(OwnTransportTest, FailuresLeaveTraceLines) {
+    ForgetTraceSites();  // the suite's earlier tests met some of these failures already
     SetTraceHandler(KeepTraceLine);
     SOCKET holder = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     BOOL exclusive = TRUE;
@@ -316,7 +326,8 @@ TEST_F(OwnTransportTest, FailuresLeaveTraceLines) {
     ASSERT_TRUE(late->Connect(kTestPort, "127.0.0.1"));
     ASSERT_TRUE(lateLog.WaitFor(NetMessageKind::ConnectComplete, &complete));
     EXPECT_FALSE(complete.result);
-    EXPECT_TRUE(TracedLineWith("ardelix: the session is full", "in JoinNetSession(", "127.0.0.1"));
+    EXPECT_TRUE(TracedLineWith("ardelix: the session is full", "in JoinNetSession(", "127.0.0.1"))
+        << TracedLines();
     SetTraceHandler(nullptr);
     late->Close();
     fullHost->Close();
