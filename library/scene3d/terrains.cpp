@@ -108,7 +108,7 @@ int32_t LoadHeightTerrain(const EngineString& heightFile, const EngineString& sh
 }
 
 int32_t NewFlatTerrain(float size, float) {
-    return RegisterTerrain(BuildTerrainField(size, nullptr, nullptr, 512.0f));
+    return RegisterTerrain(BuildTerrainField(size, nullptr, nullptr, kHeightBoundPerScale));
 }
 
 void SetTerrainTextures(int32_t handle, const EngineString& colourFile,
