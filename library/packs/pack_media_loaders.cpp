@@ -18,7 +18,7 @@
 namespace {
 
 // Attempts at a name nobody else's file has, before giving up on the sound.
-constexpr int FreeNameAttempts = 100;
+constexpr int kFreeNameAttempts = 100;
 
 int32_t BankFrom(const MountedEntry& entry) {
     if (entry.Data() == nullptr) return 0;
@@ -32,7 +32,7 @@ EngineString FreeTempPath(const char* entryName) {
     static uint32_t serial = 0;
     const EngineString folder = GetSpecialFolder("tempdir");
     if (folder.IsEmpty()) return EngineString();
-    for (int attempt = 0; attempt < FreeNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kFreeNameAttempts; ++attempt) {
         const std::string prefix =
             "pk" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++serial) + "_";
         const EngineString path = folder + EntryFileName(prefix, entryName).c_str();
