@@ -14,6 +14,10 @@
 
 namespace {
 
+// Font 1, made and selected at start-up so that text draws before a program loads a font.
+constexpr const char* kDefaultFontFace = "Courier";
+constexpr int32_t kDefaultFontHeight = 12;
+
 struct FontRecord {
     ComOwner<ID3DXFont> font;
     EngineString faceName;
@@ -79,7 +83,7 @@ int32_t AddFont(const EngineString& faceName, int32_t height, uint8_t bold, uint
 void StartFonts() {
     FontState& state = Fonts();
     state.fonts.Start();
-    state.currentFont = AddFont(EngineString("Courier"), 12, 1, 0, 0);
+    state.currentFont = AddFont(EngineString(kDefaultFontFace), kDefaultFontHeight, 1, 0, 0);
 }
 
 void StopFonts() {

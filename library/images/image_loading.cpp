@@ -105,6 +105,18 @@ int32_t CutStrip(IDirect3DTexture9* sheetTexture, const D3DXIMAGE_INFO& info, ui
     return StoreImage(std::move(record));
 }
 
+// A picture file image in memory as a texture of the image format, or null when D3DX cannot decode
+// it; *info gets the picture's own size.
+IDirect3DTexture9* TextureFromMemory(const void* data, uint32_t size, D3DXIMAGE_INFO* info) {
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
+            D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
+            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, info, nullptr, &texture))) {
+        return nullptr;
+    }
+    return texture;
+}
+
 bool StripArgumentsUsable(uint32_t fw, uint32_t fh, uint32_t frameCount) {
     return Images() && D3DDevice() && fw > 0 && fh > 0 && frameCount > 0;
 }
@@ -125,14 +137,9 @@ int32_t LoadImageFile(const EngineString& path) {
 
 int32_t LoadImageMemory(const void* data, uint32_t size) {
     if (!Images() || !D3DDevice() || !PictureMemoryLoadable(data, size)) return 0;
-    IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
-            D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
-            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr, &texture))) {
-        return 0;
-    }
-    return StoreLoadedPicture(texture, info);
+    IDirect3DTexture9* texture = TextureFromMemory(data, size, &info);
+    return texture ? StoreLoadedPicture(texture, info) : 0;
 }
 
 int32_t LoadImageStripFile(const EngineString& path, uint32_t frameWidth, uint32_t frameHeight,
@@ -156,14 +163,9 @@ int32_t LoadImageStripMemory(const void* data, uint32_t size, uint32_t frameWidt
     if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount) ||
         !PictureMemoryLoadable(data, size))
         return 0;
-    IDirect3DTexture9* sheet = nullptr;
     D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
-            D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
-            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr, &sheet))) {
-        return 0;
-    }
-    return CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount);
+    IDirect3DTexture9* sheet = TextureFromMemory(data, size, &info);
+    return sheet ? CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount) : 0;
 }
 
 int32_t CreateImageFrames(uint32_t width, uint32_t height, uint32_t frameCount) {

@@ -11,6 +11,11 @@
 
 namespace {
 
+// The widest texel D3DX's DDS reader sizes for (four 32-bit float channels), and the factor a full
+// mip chain adds at most (each level a quarter of the one above).
+constexpr uint64_t kMostBytesPerTexel = 16;
+constexpr uint64_t kMipChainFactor = 2;
+
 bool DeclaredSizeFits(const D3DXIMAGE_INFO& info) {
     D3DCAPS9 caps = {};
     if (!D3DDevice() || FAILED(D3DDevice()->GetDeviceCaps(&caps))) return false;
@@ -19,8 +24,8 @@ bool DeclaredSizeFits(const D3DXIMAGE_INFO& info) {
         return false;
     if (info.ImageFileFormat != D3DXIFF_DDS) return true;
     const uint64_t faces = info.ResourceType == D3DRTYPE_CUBETEXTURE ? 6 : 1;
-    const uint64_t bytes =
-        uint64_t{info.Width} * info.Height * std::max<uint32_t>(1, info.Depth) * faces * 16 * 2;
+    const uint64_t bytes = uint64_t{info.Width} * info.Height * std::max<uint32_t>(1, info.Depth) *
+                           faces * kMostBytesPerTexel * kMipChainFactor;
     return bytes <= 0xFFFFFFFFull;
 }
 
