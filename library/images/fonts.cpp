@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ardelix/fonts.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/sprite_batch.h"
@@ -26,13 +27,16 @@ struct FontRecord {
     uint8_t italic = 0;
     uint8_t underline = 0;  // kept with the font; D3DX fonts draw no underline
 
-    void Create() {
+    // function names the library function the font is made for, in the trace of a failure.
+    void Create(const char* function) {
         font.Reset();
         if (!D3DDevice()) return;
-        if (FAILED(D3DXCreateFontA(D3DDevice(), -height, 0, bold ? FW_BOLD : FW_NORMAL, 1,
-                                   italic ? TRUE : FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                   ANTIALIASED_QUALITY, VARIABLE_PITCH, faceName.c_str(),
-                                   font.Receive()))) {
+        const HRESULT result =
+            D3DXCreateFontA(D3DDevice(), -height, 0, bold ? FW_BOLD : FW_NORMAL, 1,
+                            italic ? TRUE : FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                            ANTIALIASED_QUALITY, VARIABLE_PITCH, faceName.c_str(), font.Receive());
+        if (FAILED(result)) {
+            TraceFailedCall("D3DXCreateFontA", result, function, faceName.c_str());
             font.Reset();
         }
     }
@@ -67,14 +71,14 @@ SIZE Measure(const char* text) {
 }
 
 int32_t AddFont(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic,
-                uint8_t underline) {
+                uint8_t underline, const char* function) {
     auto record = std::make_unique<FontRecord>();
     record->faceName = faceName;
     record->height = height;
     record->bold = bold;
     record->italic = italic;
     record->underline = underline;
-    record->Create();
+    record->Create(function);
     return Fonts().fonts.Add(std::move(record));
 }
 
@@ -83,7 +87,8 @@ int32_t AddFont(const EngineString& faceName, int32_t height, uint8_t bold, uint
 void StartFonts() {
     FontState& state = Fonts();
     state.fonts.Start();
-    state.currentFont = AddFont(EngineString(kDefaultFontFace), kDefaultFontHeight, 1, 0, 0);
+    state.currentFont =
+        AddFont(EngineString(kDefaultFontFace), kDefaultFontHeight, 1, 0, 0, "StartFonts");
 }
 
 void StopFonts() {
@@ -97,14 +102,15 @@ void ReleaseFontDeviceObjects() {
 }
 
 void RestoreFontDeviceObjects() {
-    Fonts().fonts.ForEach([](int32_t, FontRecord& record) { record.Create(); });
+    Fonts().fonts.ForEach(
+        [](int32_t, FontRecord& record) { record.Create("RestoreFontDeviceObjects"); });
 }
 
 int32_t LoadFontFace(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic,
                      uint8_t underline) {
     // Not started: no D3DX font is made for a handle that could not be stored.
     if (!Fonts().fonts.IsStarted()) return 0;
-    return AddFont(faceName, height, bold, italic, underline);
+    return AddFont(faceName, height, bold, italic, underline, "LoadFontFace");
 }
 
 void SelectFont(int32_t font) {
