@@ -3,11 +3,12 @@
 // offset, size and name field is checked against the file, so a damaged pack is refused at open or
 // leaves the damaged entry unloaded; nothing is read or allocated beyond what the file holds. This
 // file holds the steps both versions share and the public functions; each version's tables are
-// read in a file of its own.
+// read in a file of its own. A pack that stays closed leaves a trace line with the reason.
 #include "packs/pack_reader.h"
 
 #include <cstring>
 
+#include "core/failure_trace.h"
 #include "files/gzip_inflate.h"
 #include "packs/pack_format.h"
 #include "packs/pack_reader_shared.h"
@@ -120,10 +121,11 @@ ResourcePack* OpenPack(const char* path) {
     PackSource source;
     if (path == nullptr || !source.Open(path)) {
         pack->openFailure = "the file cannot be opened";
-        return pack;
+    } else {
+        OpenFrom(pack, source);
+        if (pack->IsOpen()) pack->path = path;
     }
-    OpenFrom(pack, source);
-    if (pack->IsOpen()) pack->path = path;
+    if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPack", path ? path : "");
     return pack;
 }
 
@@ -131,15 +133,16 @@ ResourcePack* OpenPackMemory(const uint8_t* bytes, size_t size) {
     auto* pack = new ResourcePack();
     if (bytes == nullptr) {
         pack->openFailure = "the file cannot be opened";
-        return pack;
+    } else {
+        PackSource source;
+        source.OpenMemory(bytes, size);
+        OpenFrom(pack, source);
+        if (pack->IsOpen()) {
+            pack->image = bytes;
+            pack->imageSize = size;
+        }
     }
-    PackSource source;
-    source.OpenMemory(bytes, size);
-    OpenFrom(pack, source);
-    if (pack->IsOpen()) {
-        pack->image = bytes;
-        pack->imageSize = size;
-    }
+    if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPackMemory");
     return pack;
 }
 

@@ -10,6 +10,7 @@
 
 #include "ardelix/files.h"
 #include "ardelix/packs.h"
+#include "core/failure_trace.h"
 #include "packs/pack_format.h"
 #include "packs/pack_names.h"
 
@@ -140,6 +141,7 @@ bool WriteAll(const std::string& outPath, const std::vector<uint8_t>& head,
               const std::vector<size_t>& order, std::string* error) {
     std::FILE* file = std::fopen(outPath.c_str(), "wb");
     if (file == nullptr) {
+        TraceFailure("cannot create the pack file", "WritePackFile", outPath);
         *error = "cannot create '" + outPath + "'";
         return false;
     }
@@ -165,6 +167,7 @@ bool WriteAll(const std::string& outPath, const std::vector<uint8_t>& head,
     }
     if (std::fclose(file) != 0) ok = false;
     if (!ok) {
+        TraceFailure("cannot write the pack file", "WritePackFile", outPath);
         std::remove(outPath.c_str());
         *error = "cannot write '" + outPath + "'";
     }
