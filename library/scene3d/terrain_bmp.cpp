@@ -3,8 +3,12 @@
 #include "scene3d/terrain_bmp.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "core/failure_trace.h"
 
 namespace {
 
@@ -20,11 +24,16 @@ size_t PixelBytes(int32_t width, int32_t height) {
 
 }  // namespace
 
-std::vector<uint8_t> ReadBmpFile(const char* fileName, int32_t width, int32_t height) {
+std::vector<uint8_t> ReadBmpFile(const char* fileName, int32_t width, int32_t height,
+                                 const char* function) {
     std::vector<uint8_t> bytes;
     if (!fileName) return bytes;
     FILE* file = std::fopen(fileName, "rb");
-    if (!file) return bytes;
+    if (!file) {
+        const std::string why = std::string("fopen failed: ") + std::strerror(errno);
+        TraceFailure(why.c_str(), function, fileName);
+        return bytes;
+    }
     const size_t limit = kBmpHeaderBytes + PixelBytes(width, height);
     bytes.resize(limit);
     bytes.resize(std::fread(bytes.data(), 1, limit, file));
@@ -42,7 +51,7 @@ size_t CopyBmpPixels(BmpImage image, int32_t width, int32_t height, uint8_t* buf
 
 size_t ReadBmpPixels(const char* fileName, int32_t width, int32_t height, uint8_t* buffer) {
     if (!fileName || !buffer || PixelBytes(width, height) == 0) return 0;
-    const std::vector<uint8_t> file = ReadBmpFile(fileName, width, height);
+    const std::vector<uint8_t> file = ReadBmpFile(fileName, width, height, "ReadBmpPixels");
     return CopyBmpPixels({file.data(), file.size()}, width, height, buffer);
 }
 

@@ -14,8 +14,10 @@ struct BmpImage {
 };
 
 // The start of a BMP file that a width x height map reads: its headers and pixels, fewer bytes
-// when the file is shorter; empty when the name is null or the file cannot be opened.
-std::vector<uint8_t> ReadBmpFile(const char* fileName, int32_t width, int32_t height);
+// when the file is shorter; empty when the name is null or the file cannot be opened (traced as
+// the library function named).
+std::vector<uint8_t> ReadBmpFile(const char* fileName, int32_t width, int32_t height,
+                                 const char* function);
 // Reads up to width x height x 3 bytes that follow the 54-byte BMP headers into buffer; a
 // missing or short file leaves the rest of the buffer as it was. Returns the bytes read.
 size_t ReadBmpPixels(const char* fileName, int32_t width, int32_t height, uint8_t* buffer);

@@ -196,11 +196,14 @@ TerrainField LoadTerrainFieldFromImages(BmpImage heightImage, const BmpImage* sh
 
 TerrainField LoadTerrainField(const char* heightFile, const char* shadeFile, float size,
                               float heightScale) {
+    // Only LoadHeightTerrain reads map files.
+    constexpr const char* kFunction = "LoadHeightTerrain";
     const std::vector<uint8_t> heightBytes =
-        ReadBmpFile(heightFile, kTerrainSamples, kTerrainSamples);
+        ReadBmpFile(heightFile, kTerrainSamples, kTerrainSamples, kFunction);
     const bool white = shadeFile && std::strcmp(shadeFile, "white") == 0;
     const std::vector<uint8_t> shadeBytes =
-        white ? std::vector<uint8_t>() : ReadBmpFile(shadeFile, kShadeSamples, kShadeSamples);
+        white ? std::vector<uint8_t>()
+              : ReadBmpFile(shadeFile, kShadeSamples, kShadeSamples, kFunction);
     const BmpImage shades{shadeBytes.data(), shadeBytes.size()};
     return LoadTerrainFieldFromImages({heightBytes.data(), heightBytes.size()},
                                       white ? nullptr : &shades, size, heightScale);
