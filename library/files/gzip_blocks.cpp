@@ -3,6 +3,7 @@
 // gzread: concatenated members, trailing non-gzip bytes ignored, non-gzip data passed through)
 // without the two temporary files a file-based conversion would need.
 #include "ardelix/files.h"
+#include "core/failure_trace.h"
 #include "files/gzip_inflate.h"
 
 #include <zlib.h>
@@ -89,14 +90,18 @@ bool InflateMembers(const uint8_t* data, size_t size, Output& output) {
 }  // namespace
 
 uint8_t* GzipMemoryBlock(const uint8_t* data, uint32_t size, uint32_t* outSize) {
+    constexpr const char* kFunction = "GzipMemoryBlock";
     *outSize = 0;
     z_stream stream{};
     if (deflateInit2(&stream, kGzipLevel, Z_DEFLATED, kGzipWindowBits, kGzipMemoryLevel,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        TraceFailure("zlib's deflateInit2 failed", kFunction);
         return nullptr;
+    }
     const uLong bound = deflateBound(&stream, size);
     uint8_t* block = AllocateBlock(bound);
     if (block == nullptr) {
+        TraceFailure("out of memory", kFunction, std::to_string(bound));
         deflateEnd(&stream);
         return nullptr;
     }
@@ -108,6 +113,7 @@ uint8_t* GzipMemoryBlock(const uint8_t* data, uint32_t size, uint32_t* outSize) 
     const uLong written = stream.total_out;
     deflateEnd(&stream);
     if (result != Z_STREAM_END) {
+        TraceFailure("zlib's deflate did not finish", kFunction);
         std::free(block);
         return nullptr;
     }
@@ -138,5 +144,7 @@ uint8_t* GunzipMemoryBlockLimited(const uint8_t* data, uint32_t size, uint32_t l
 }
 
 uint8_t* GunzipMemoryBlock(const uint8_t* data, uint32_t size, uint32_t* outSize) {
-    return GunzipMemoryBlockLimited(data, size, 0xFFFFFFFFu, outSize);
+    uint8_t* block = GunzipMemoryBlockLimited(data, size, 0xFFFFFFFFu, outSize);
+    if (block == nullptr) TraceFailure("damaged gzip data or out of memory", "GunzipMemoryBlock");
+    return block;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "core/failure_trace.h"
 #include "files/files_lifecycle.h"
 
 namespace {
@@ -18,7 +19,12 @@ std::unique_ptr<StreamTable> table;
 
 void DestroyRecord(std::unique_ptr<StreamRecord>& record) {
     record->file.Close();
-    if (record->deleteAtExit) DeleteFileA(record->path.c_str());
+    // A temporary file its user erased already (a released movie's) is no failure.
+    if (record->deleteAtExit && !DeleteFileA(record->path.c_str()) &&
+        GetLastError() != ERROR_FILE_NOT_FOUND) {
+        TraceFailedCall("DeleteFileA", ResultFromWin32(GetLastError()), "StopStreamTable",
+                        record->path.c_str());
+    }
     if (record->findHandle != nullptr && record->findHandle != INVALID_HANDLE_VALUE)
         FindClose(record->findHandle);
     record.reset();
