@@ -103,9 +103,13 @@ void ClearSystemSurface(IDirect3DSurface9* surface, const char* function) {
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT locked;
     HRESULT result = surface->GetDesc(&desc);
-    if (SUCCEEDED(result)) result = surface->LockRect(&locked, nullptr, 0);
+    const char* call = "GetDesc";
+    if (SUCCEEDED(result)) {
+        call = "LockRect";
+        result = surface->LockRect(&locked, nullptr, 0);
+    }
     if (FAILED(result)) {
-        TraceFailedCall("LockRect", result, function);
+        TraceFailedCall(call, result, function);
         return;
     }
     for (UINT row = 0; row < desc.Height; ++row) {

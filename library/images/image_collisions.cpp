@@ -38,9 +38,13 @@ struct TexelReader {
         D3DSURFACE_DESC desc;
         D3DLOCKED_RECT locked;
         HRESULT result = texture->GetLevelDesc(0, &desc);
-        if (SUCCEEDED(result)) result = texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+        const char* call = "GetLevelDesc";
+        if (SUCCEEDED(result)) {
+            call = "LockRect";
+            result = texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+        }
         if (FAILED(result)) {
-            TraceFailedCall("LockRect", result, kPixelTestFunction, std::to_string(image));
+            TraceFailedCall(call, result, kPixelTestFunction, std::to_string(image));
             return false;
         }
         bits = static_cast<const BYTE*>(locked.pBits);

@@ -41,9 +41,13 @@ void ClearTexture(IDirect3DTexture9* texture, const char* function, const std::s
     D3DLOCKED_RECT locked;
     D3DSURFACE_DESC desc;
     HRESULT result = texture->GetLevelDesc(0, &desc);
-    if (SUCCEEDED(result)) result = texture->LockRect(0, &locked, nullptr, 0);
+    const char* call = "GetLevelDesc";
+    if (SUCCEEDED(result)) {
+        call = "LockRect";
+        result = texture->LockRect(0, &locked, nullptr, 0);
+    }
     if (FAILED(result)) {
-        TraceFailedCall("LockRect", result, function, subject);
+        TraceFailedCall(call, result, function, subject);
         return;
     }
     const uint32_t rowBytes = desc.Width * std::max<uint32_t>(1, BlockBytesPerPixel(desc.Format));
