@@ -34,7 +34,7 @@ bool ReadRecord103(PackSource& source, uint32_t offset, Record103* record) {
 
 const char* Open103(ResourcePack* pack, PackSource& source) {
     uint8_t countField[4];
-    if (!source.ReadAt(8, countField, 4)) return "the header is truncated";
+    if (!source.ReadAt(pf::kCountAt103, countField, 4)) return "the header is truncated";
     const uint32_t count = pf::ReadLe32(countField);
     if (!source.Holds(pf::kHeader103, uint64_t(count) * 4))
         return "the entry table runs past the end of the file";

@@ -24,8 +24,8 @@ const char* ReadNode(ResourcePack* pack, PackSource& source, uint64_t* offset, P
     uint8_t counts[pf::kNodeCounts210];
     if (!source.ReadAt(*offset, counts, sizeof counts)) return "a folder node is truncated";
     *offset += sizeof counts;
-    const uint32_t folders = pf::ReadLe32(counts + 4);
-    const uint32_t files = pf::ReadLe32(counts + 8);
+    const uint32_t folders = pf::ReadLe32(counts + pf::kFoldersAt210);
+    const uint32_t files = pf::ReadLe32(counts + pf::kFilesAt210);
     if (!source.Holds(*offset, (uint64_t(folders) + files) * pf::kNodeEntry210))
         return "a folder node's entries run past the end of the file";
     if (uint64_t(files) > uint64_t(pack->entryCount) - pack->fileRefs.size())
@@ -136,8 +136,8 @@ void Load210(PackSource& source, PackNode* node, int32_t position) {
     uint8_t raw[pf::kRecord210];
     if (!source.ReadAt(node->fileOffsets[p], raw, sizeof raw)) return;
     const uint32_t size = pf::ReadLe32(raw);
-    const uint32_t storedSize = pf::ReadLe32(raw + 4);
-    const uint8_t method = raw[8];
+    const uint32_t storedSize = pf::ReadLe32(raw + pf::kStoredSizeAt210);
+    const uint8_t method = raw[pf::kMethodAt210];
     if (method > pf::kGzip) return;
     Bytes stored = ReadStored(source, uint64_t(node->fileOffsets[p]) + pf::kRecord210, storedSize);
     if (!stored) return;
@@ -203,8 +203,8 @@ bool ReadEntryInfo210(const ResourcePack* pack, PackSource& source, int32_t inde
     const std::string& name = ref.node->fileNames[size_t(ref.position)];
     info->path = folder.empty() ? name : folder + "\\" + name;
     info->size = pf::ReadLe32(raw);
-    info->storedSize = pf::ReadLe32(raw + 4);
-    info->method = raw[8];
+    info->storedSize = pf::ReadLe32(raw + pf::kStoredSizeAt210);
+    info->method = raw[pf::kMethodAt210];
     return true;
 }
 
