@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ardelix/files.h"
+#include "core/failure_trace.h"
 #include "core/registry.h"
 #include "files/bank_registry.h"
 #include "files/files_lifecycle.h"
@@ -13,11 +14,14 @@
 
 namespace {
 
-std::unique_ptr<Registry<BankRecord>> banks;
+StartableRegistry<BankRecord> banks;
 
-std::unique_ptr<uint8_t[]> ZeroedBlock(uint32_t size) {
+// A failure is traced as function with the size asked for.
+std::unique_ptr<uint8_t[]> ZeroedBlock(uint32_t size, const char* function) {
     // One byte at least, so a zero-length bank still has an address.
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size > 0 ? size : 1]());
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size > 0 ? size : 1]());
+    if (!block) TraceFailure("out of memory", function, std::to_string(size));
+    return block;
 }
 
 // The bank's bytes from offset when width bytes all lie inside it, else null.
@@ -38,40 +42,40 @@ uint32_t Fit(const BankRecord& bank, int32_t offset, int32_t count) {
 }  // namespace
 
 bool StartBanks() {
-    banks = std::make_unique<Registry<BankRecord>>();
+    banks.Start();
     return true;
 }
 
 bool StopBanks() {
-    banks.reset();
+    banks.Stop();
     return true;
 }
 
 BankRecord* LookupBank(int32_t handle) {
-    return banks ? banks->Lookup(handle) : nullptr;
+    return banks.Lookup(handle);
 }
 
 int32_t CreateBankFromBytes(const uint8_t* data, uint32_t size) {
-    if (!banks || (data == nullptr && size > 0)) return 0;
+    if (!banks.IsStarted() || (data == nullptr && size > 0)) return 0;
     auto bank = std::make_unique<BankRecord>();
-    bank->data = ZeroedBlock(size);
+    bank->data = ZeroedBlock(size, "CreateBankFromBytes");
     if (!bank->data) return 0;
     if (size > 0) std::memcpy(bank->data.get(), data, size);
     bank->size = size;
-    return banks->Add(std::move(bank));
+    return banks.Add(std::move(bank));
 }
 
 int32_t AllocateBank(int32_t size) {
-    if (!banks || size < 0) return 0;
+    if (!banks.IsStarted() || size < 0) return 0;
     auto bank = std::make_unique<BankRecord>();
-    bank->data = ZeroedBlock(uint32_t(size));
+    bank->data = ZeroedBlock(uint32_t(size), "AllocateBank");
     if (!bank->data) return 0;
     bank->size = uint32_t(size);
-    return banks->Add(std::move(bank));
+    return banks.Add(std::move(bank));
 }
 
 void ReleaseBank(int32_t handle) {
-    if (banks) banks->Delete(handle);
+    banks.Delete(handle);
 }
 
 int32_t GetBankLength(int32_t handle) {
@@ -82,7 +86,7 @@ int32_t GetBankLength(int32_t handle) {
 void ChangeBankLength(int32_t handle, int32_t newSize) {
     BankRecord* bank = LookupBank(handle);
     if (bank == nullptr || newSize < 0) return;
-    std::unique_ptr<uint8_t[]> block = ZeroedBlock(uint32_t(newSize));
+    std::unique_ptr<uint8_t[]> block = ZeroedBlock(uint32_t(newSize), "ChangeBankLength");
     if (!block) return;  // out of memory: the bank keeps its old block
     std::memcpy(block.get(), bank->data.get(), std::min(bank->size, uint32_t(newSize)));
     bank->data = std::move(block);

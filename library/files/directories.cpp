@@ -2,7 +2,10 @@
 // asked for and ends for good at the first empty name, so a caller's loop always terminates.
 #include <windows.h>
 
+#include <string>
+
 #include "ardelix/files.h"
+#include "core/failure_trace.h"
 #include "files/stream_table.h"
 
 namespace {
@@ -22,9 +25,20 @@ EngineString SearchPattern(const EngineString& folder) {
 }  // namespace
 
 int32_t OpenDirectory(const EngineString& path) {
+    constexpr const char* kFunction = "OpenDirectory";
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    return RegisterStream(nullptr, path, StreamKind::Directory, false);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        TraceFailedCall("GetFileAttributesA", ResultFromWin32(GetLastError()), kFunction,
+                        path.c_str());
+        return 0;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        TraceFailure("not a folder", kFunction, path.c_str());
+        return 0;
+    }
+    const int32_t handle = RegisterStream(nullptr, path, StreamKind::Directory, false);
+    if (handle == 0) TraceFailure("the stream table is full", kFunction, path.c_str());
+    return handle;
 }
 
 EngineString NextDirectoryEntry(int32_t directory) {
@@ -33,10 +47,19 @@ EngineString NextDirectoryEntry(int32_t directory) {
     WIN32_FIND_DATAA found;
     if (record->findHandle == nullptr) {
         record->findHandle = FindFirstFileA(SearchPattern(record->path).c_str(), &found);
-        if (record->findHandle == INVALID_HANDLE_VALUE) return EngineString();
+        if (record->findHandle == INVALID_HANDLE_VALUE) {
+            TraceFailedCall("FindFirstFileA", ResultFromWin32(GetLastError()), "NextDirectoryEntry",
+                            record->path.c_str());
+            return EngineString();
+        }
         return EngineString(found.cFileName);
     }
     if (!FindNextFileA(record->findHandle, &found)) {
+        // The end of the listing is the normal way out; anything else is a failure.
+        const DWORD error = GetLastError();
+        if (error != ERROR_NO_MORE_FILES)
+            TraceFailedCall("FindNextFileA", ResultFromWin32(error), "NextDirectoryEntry",
+                            record->path.c_str());
         FindClose(record->findHandle);
         record->findHandle = INVALID_HANDLE_VALUE;
         return EngineString();

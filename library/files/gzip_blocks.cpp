@@ -3,6 +3,7 @@
 // gzread: concatenated members, trailing non-gzip bytes ignored, non-gzip data passed through)
 // without the two temporary files a file-based conversion would need.
 #include "ardelix/files.h"
+#include "core/failure_trace.h"
 #include "files/gzip_inflate.h"
 
 #include <zlib.h>
@@ -11,6 +12,14 @@
 #include <cstring>
 
 namespace {
+
+// zlib's largest window, plus 16 for the gzip wrapper instead of zlib's own.
+constexpr int kGzipWindowBits = 15 + 16;
+// The compression the gz file functions use when opened "wb9"; 8 is zlib's default memory level.
+constexpr int kGzipLevel = 9;
+constexpr int kGzipMemoryLevel = 8;
+// Output grows from this size by doubling, so a large result costs few reallocations.
+constexpr size_t kFirstOutputSize = 65536;
 
 // malloc'ed block of at least one byte, so an empty result is still a valid pointer.
 uint8_t* AllocateBlock(size_t size) {
@@ -31,7 +40,7 @@ struct Output {
     // Makes room for more output; false when the limit is reached or memory is short.
     bool Grow() {
         if (capacity >= limit) return false;
-        size_t next = capacity < 65536 ? 65536 : capacity * 2;
+        size_t next = capacity < kFirstOutputSize ? kFirstOutputSize : capacity * 2;
         if (next > limit) next = limit;
         uint8_t* grown = static_cast<uint8_t*>(std::realloc(bytes, next));
         if (grown == nullptr) return false;
@@ -44,7 +53,7 @@ struct Output {
 // Inflates the gzip members at data; false on a damaged or truncated member or past the limit.
 bool InflateMembers(const uint8_t* data, size_t size, Output& output) {
     z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) return false;
+    if (inflateInit2(&stream, kGzipWindowBits) != Z_OK) return false;
     size_t offset = 0;
     bool ok = true;
     while (ok && StartsMember(data + offset, size - offset)) {
@@ -81,13 +90,18 @@ bool InflateMembers(const uint8_t* data, size_t size, Output& output) {
 }  // namespace
 
 uint8_t* GzipMemoryBlock(const uint8_t* data, uint32_t size, uint32_t* outSize) {
+    constexpr const char* kFunction = "GzipMemoryBlock";
     *outSize = 0;
     z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, kGzipLevel, Z_DEFLATED, kGzipWindowBits, kGzipMemoryLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        TraceFailure("zlib's deflateInit2 failed", kFunction);
         return nullptr;
+    }
     const uLong bound = deflateBound(&stream, size);
     uint8_t* block = AllocateBlock(bound);
     if (block == nullptr) {
+        TraceFailure("out of memory", kFunction, std::to_string(bound));
         deflateEnd(&stream);
         return nullptr;
     }
@@ -99,6 +113,7 @@ uint8_t* GzipMemoryBlock(const uint8_t* data, uint32_t size, uint32_t* outSize) 
     const uLong written = stream.total_out;
     deflateEnd(&stream);
     if (result != Z_STREAM_END) {
+        TraceFailure("zlib's deflate did not finish", kFunction);
         std::free(block);
         return nullptr;
     }
@@ -129,5 +144,7 @@ uint8_t* GunzipMemoryBlockLimited(const uint8_t* data, uint32_t size, uint32_t l
 }
 
 uint8_t* GunzipMemoryBlock(const uint8_t* data, uint32_t size, uint32_t* outSize) {
-    return GunzipMemoryBlockLimited(data, size, 0xFFFFFFFFu, outSize);
+    uint8_t* block = GunzipMemoryBlockLimited(data, size, 0xFFFFFFFFu, outSize);
+    if (block == nullptr) TraceFailure("damaged gzip data or out of memory", "GunzipMemoryBlock");
+    return block;
 }

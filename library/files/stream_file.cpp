@@ -111,27 +111,22 @@ void StreamFile::WriteFloat(float value) {
 }
 
 EngineString StreamFile::ReadString() {
-    if (file == nullptr) return EngineString();
-    Turn(Direction::Reading);
-    std::string text;
-    int c;
-    while ((c = std::getc(file)) != EOF) {
-        ++position;
-        if (c == 0) break;
-        text.push_back(char(c));
-    }
-    return EngineString(text.c_str());
+    return ReadText(TextEnd::Nul);
 }
 
 EngineString StreamFile::ReadLine() {
+    return ReadText(TextEnd::LineBreak);
+}
+
+EngineString StreamFile::ReadText(TextEnd ending) {
     if (file == nullptr) return EngineString();
     Turn(Direction::Reading);
     std::string text;
     int c;
     while ((c = std::getc(file)) != EOF) {
         ++position;
-        if (c == '\n') break;
-        if (c == '\r') {
+        if (ending == TextEnd::Nul ? c == 0 : c == '\n') break;
+        if (ending == TextEnd::LineBreak && c == '\r') {
             const int next = std::getc(file);
             if (next == '\n')
                 ++position;

@@ -55,6 +55,10 @@ private:
     // back; without it the runtime may write at a stale offset or return stale buffer bytes.
     void Turn(Direction next);
     int32_t ReadValue(uint8_t* bytes, int32_t count);
+    // What ends a text: a NUL byte for strings, a CR, LF or CR LF for lines. Either is consumed
+    // and counted.
+    enum class TextEnd : uint8_t { Nul, LineBreak };
+    EngineString ReadText(TextEnd ending);
 
     std::FILE* file;
     int32_t position = 0;

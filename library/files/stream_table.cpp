@@ -5,20 +5,26 @@
 
 #include <array>
 
+#include "core/failure_trace.h"
 #include "files/files_lifecycle.h"
 
 namespace {
 
 struct StreamTable {
     int32_t count = 0;
-    std::array<std::unique_ptr<StreamRecord>, StreamTableSize> entries;
+    std::array<std::unique_ptr<StreamRecord>, kStreamTableSize> entries;
 };
 
 std::unique_ptr<StreamTable> table;
 
 void DestroyRecord(std::unique_ptr<StreamRecord>& record) {
     record->file.Close();
-    if (record->deleteAtExit) DeleteFileA(record->path.c_str());
+    // A temporary file its user erased already (a released movie's) is no failure.
+    if (record->deleteAtExit && !DeleteFileA(record->path.c_str()) &&
+        GetLastError() != ERROR_FILE_NOT_FOUND) {
+        TraceFailedCall("DeleteFileA", ResultFromWin32(GetLastError()), "StopStreamTable",
+                        record->path.c_str());
+    }
     if (record->findHandle != nullptr && record->findHandle != INVALID_HANDLE_VALUE)
         FindClose(record->findHandle);
     record.reset();
@@ -41,14 +47,14 @@ bool StopStreamTable() {
 }
 
 bool StreamTableFull() {
-    return !table || table->count >= StreamTableSize;
+    return !table || table->count >= kStreamTableSize;
 }
 
 int32_t RegisterStream(std::FILE* file, const EngineString& path, StreamKind kind,
                        bool deleteAtExit) {
     auto record = std::make_unique<StreamRecord>(file, path, kind, deleteAtExit);
     if (StreamTableFull()) return 0;  // the record closes the file as it goes
-    for (int32_t i = 0; i < StreamTableSize; ++i) {
+    for (int32_t i = 0; i < kStreamTableSize; ++i) {
         if (!table->entries[i]) {
             table->entries[i] = std::move(record);
             ++table->count;
@@ -59,7 +65,7 @@ int32_t RegisterStream(std::FILE* file, const EngineString& path, StreamKind kin
 }
 
 StreamRecord* LookupStream(int32_t handle) {
-    if (!table || handle < 1 || handle > StreamTableSize) return nullptr;
+    if (!table || handle < 1 || handle > kStreamTableSize) return nullptr;
     return table->entries[handle - 1].get();
 }
 

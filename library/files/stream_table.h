@@ -11,7 +11,9 @@
 #include "ardelix/strings.h"
 #include "files/stream_file.h"
 
-constexpr int32_t StreamTableSize = 256;
+// Open files and folder listings together. Fixed, so handles stay 1 .. 256, and a program that
+// never closes its streams gets 0 from its next open instead of running the C runtime out of files.
+constexpr int32_t kStreamTableSize = 256;
 
 enum class StreamKind : int32_t { File = 1, Directory = 2 };
 

@@ -2,6 +2,7 @@
 // a render image or the screen) and saving a buffer in the format its path's extension names.
 #include "ardelix/graphics.h"
 #include "ardelix/images.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "images/image_record.h"
 #include "images/buffer_surfaces.h"
@@ -56,23 +57,34 @@ void LoadFileIntoBuffer(int32_t buffer, const EngineString& path) {
         if (!alreadyTarget) EndImageRender(*record);
         return;
     }
-    if (record->lockBits || !record->CurrentTexture() || !PictureFileLoadable(path.c_str())) return;
+    if (record->lockBits || !record->CurrentTexture() ||
+        !PictureFileLoadable(path.c_str(), "LoadFileIntoBuffer"))
+        return;
     // Made in the image texture format, so pixel access and collisions read it like every frame.
     IDirect3DTexture9* texture = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
-                                            D3DX_DEFAULT, 0, GraphicsDevice().textureFormat,
-                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                            nullptr, &texture))) {
+    const HRESULT result = D3DXCreateTextureFromFileExA(
+        D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+        GraphicsDevice().textureFormat, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+        nullptr, &texture);
+    if (FAILED(result)) {
+        TraceFailedCall("D3DXCreateTextureFromFileExA", result, "LoadFileIntoBuffer", path.c_str());
         return;
     }
     record->textures[static_cast<size_t>(record->currentFrame)].Reset(texture);
 }
 
 void SaveBufferToFile(int32_t buffer, const EngineString& path) {
+    constexpr const char* kFunction = "SaveBufferToFile";
     D3DXIMAGE_FILEFORMAT format;
-    if (!FileFormatFor(path, &format)) return;
-    const ComOwner<IDirect3DSurface9> surface(ReadableBufferSurface(buffer));
-    if (surface) D3DXSaveSurfaceToFileA(path.c_str(), format, surface.Get(), nullptr, nullptr);
+    if (!FileFormatFor(path, &format)) {
+        TraceFailure("no .BMP, .DDS, .JPG or .PNG in the path", kFunction, path.c_str());
+        return;
+    }
+    const ComOwner<IDirect3DSurface9> surface(ReadableBufferSurface(buffer, kFunction));
+    if (!surface) return;
+    const HRESULT result =
+        D3DXSaveSurfaceToFileA(path.c_str(), format, surface.Get(), nullptr, nullptr);
+    if (FAILED(result)) TraceFailedCall("D3DXSaveSurfaceToFileA", result, kFunction, path.c_str());
 }
 
 void SaveImageFrame(int32_t image, const EngineString& path, int32_t frame) {

@@ -5,6 +5,7 @@
 
 #include "ardelix/graphics.h"
 #include "ardelix/images.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "images/image_record.h"
 #include "images/buffer_surfaces.h"
@@ -12,6 +13,9 @@
 #include "images/render_target.h"
 
 namespace {
+
+// Rectangle copies are traced as the one public function that makes them.
+constexpr const char* kBlitFunction = "BlitBufferRect";
 
 uint32_t TruncatedSize(float size) {
     return size > 0.0f ? static_cast<uint32_t>(size) : 0u;
@@ -25,21 +29,23 @@ void CopyRect(IDirect3DSurface9* to, int32_t tx, int32_t ty, IDirect3DSurface9* 
                          static_cast<LONG>(sy + static_cast<int64_t>(height))};
     const RECT target = {tx, ty, static_cast<LONG>(tx + static_cast<int64_t>(width)),
                          static_cast<LONG>(ty + static_cast<int64_t>(height))};
-    D3DXLoadSurfaceFromSurface(to, nullptr, &target, from, nullptr, &source, D3DX_FILTER_NONE, 0);
+    const HRESULT result = D3DXLoadSurfaceFromSurface(to, nullptr, &target, from, nullptr, &source,
+                                                      D3DX_FILTER_NONE, 0);
+    if (FAILED(result)) TraceFailedCall("D3DXLoadSurfaceFromSurface", result, kBlitFunction);
 }
 
 // Copies a rectangle of the source buffer's picture into an image frame. A render image takes it
 // in its backup first (brought up to date), then on its render surface.
 void CopyIntoImage(ImageRecord& target, int32_t targetHandle, int32_t tx, int32_t ty,
                    int32_t source, int32_t sx, int32_t sy, uint32_t width, uint32_t height) {
-    const ComOwner<IDirect3DSurface9> from(ReadableBufferSurface(source));
+    const ComOwner<IDirect3DSurface9> from(ReadableBufferSurface(source, kBlitFunction));
     if (target.renderTarget) {
         RenderTargetAttachment& rt = *target.renderTarget;
         PullSurfaceToBackup(rt);
         CopyRect(rt.backupSurface.Get(), tx, ty, from.Get(), sx, sy, width, height);
         PushBackupToSurface(rt);
     } else {
-        const ComOwner<IDirect3DSurface9> to(AcquireBufferSurface(targetHandle));
+        const ComOwner<IDirect3DSurface9> to(AcquireBufferSurface(targetHandle, kBlitFunction));
         CopyRect(to.Get(), tx, ty, from.Get(), sx, sy, width, height);
     }
 }

@@ -3,6 +3,7 @@
 #include "images/draw_target.h"
 
 #include "ardelix/images.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/sprite_batch.h"
 #include "images/images_lifecycle.h"
@@ -28,8 +29,9 @@ void SelectBackBuffer() {
     currentTargetHandle = kBackBufferHandle;
     if (!device) return;
     ComOwner<IDirect3DSurface9> back;
-    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.Receive())))
-        device->SetRenderTarget(0, back.Get());
+    HRESULT result = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.Receive());
+    if (SUCCEEDED(result)) result = device->SetRenderTarget(0, back.Get());
+    if (FAILED(result)) TraceFailedCall("SetRenderTarget", result, "SetDrawTarget");
     // SetRenderTarget resets the viewport to the whole target; keep the one the program chose.
     const D3DVIEWPORT9& viewport = GraphicsDevice().viewport;
     if (viewport.Width != 0 && viewport.Height != 0) device->SetViewport(&viewport);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ardelix/fonts.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/sprite_batch.h"
@@ -14,6 +15,10 @@
 
 namespace {
 
+// Font 1, made and selected at start-up so that text draws before a program loads a font.
+constexpr const char* kDefaultFontFace = "Courier";
+constexpr int32_t kDefaultFontHeight = 12;
+
 struct FontRecord {
     ComOwner<ID3DXFont> font;
     EngineString faceName;
@@ -22,23 +27,34 @@ struct FontRecord {
     uint8_t italic = 0;
     uint8_t underline = 0;  // kept with the font; D3DX fonts draw no underline
 
-    void Create() {
+    // function names the library function the font is made for, in the trace of a failure.
+    void Create(const char* function) {
         font.Reset();
         if (!D3DDevice()) return;
-        if (FAILED(D3DXCreateFontA(D3DDevice(), -height, 0, bold ? FW_BOLD : FW_NORMAL, 1,
-                                   italic ? TRUE : FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                   ANTIALIASED_QUALITY, VARIABLE_PITCH, faceName.c_str(),
-                                   font.Receive()))) {
+        const HRESULT result =
+            D3DXCreateFontA(D3DDevice(), -height, 0, bold ? FW_BOLD : FW_NORMAL, 1,
+                            italic ? TRUE : FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                            ANTIALIASED_QUALITY, VARIABLE_PITCH, faceName.c_str(), font.Receive());
+        if (FAILED(result)) {
+            TraceFailedCall("D3DXCreateFontA", result, function, faceName.c_str());
             font.Reset();
         }
     }
 };
 
-std::unique_ptr<Registry<FontRecord>> fontRegistry;
-int32_t currentFont = 0;
+// Everything the fonts keep between calls, made by StartFonts and emptied by StopFonts.
+struct FontState {
+    StartableRegistry<FontRecord> fonts;
+    int32_t currentFont = 0;  // the handle text is drawn and measured with
+};
+
+FontState& Fonts() {
+    static FontState state;
+    return state;
+}
 
 ID3DXFont* CurrentD3DXFont() {
-    const FontRecord* record = fontRegistry ? fontRegistry->Lookup(currentFont) : nullptr;
+    const FontRecord* record = Fonts().fonts.Lookup(Fonts().currentFont);
     return record ? record->font.Get() : nullptr;
 }
 
@@ -55,51 +71,56 @@ SIZE Measure(const char* text) {
 }
 
 int32_t AddFont(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic,
-                uint8_t underline) {
+                uint8_t underline, const char* function) {
     auto record = std::make_unique<FontRecord>();
     record->faceName = faceName;
     record->height = height;
     record->bold = bold;
     record->italic = italic;
     record->underline = underline;
-    record->Create();
-    return fontRegistry->Add(std::move(record));
+    record->Create(function);
+    return Fonts().fonts.Add(std::move(record));
 }
 
 }  // namespace
 
 void StartFonts() {
-    fontRegistry = std::make_unique<Registry<FontRecord>>();
-    currentFont = AddFont(EngineString("Courier"), 12, 1, 0, 0);
+    FontState& state = Fonts();
+    state.fonts.Start();
+    state.currentFont =
+        AddFont(EngineString(kDefaultFontFace), kDefaultFontHeight, 1, 0, 0, "StartFonts");
 }
 
 void StopFonts() {
-    fontRegistry.reset();
-    currentFont = 0;
+    FontState& state = Fonts();
+    state.fonts.Stop();
+    state.currentFont = 0;
 }
 
 void ReleaseFontDeviceObjects() {
-    if (fontRegistry)
-        fontRegistry->ForEach([](int32_t, FontRecord& record) { record.font.Reset(); });
+    Fonts().fonts.ForEach([](int32_t, FontRecord& record) { record.font.Reset(); });
 }
 
 void RestoreFontDeviceObjects() {
-    if (fontRegistry) fontRegistry->ForEach([](int32_t, FontRecord& record) { record.Create(); });
+    Fonts().fonts.ForEach(
+        [](int32_t, FontRecord& record) { record.Create("RestoreFontDeviceObjects"); });
 }
 
 int32_t LoadFontFace(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic,
                      uint8_t underline) {
-    if (!fontRegistry) return 0;
-    return AddFont(faceName, height, bold, italic, underline);
+    // Not started: no D3DX font is made for a handle that could not be stored.
+    if (!Fonts().fonts.IsStarted()) return 0;
+    return AddFont(faceName, height, bold, italic, underline, "LoadFontFace");
 }
 
 void SelectFont(int32_t font) {
     // A handle that names no font is ignored: the current font stays usable.
-    if (fontRegistry && fontRegistry->Lookup(font)) currentFont = font;
+    FontState& state = Fonts();
+    if (state.fonts.Lookup(font)) state.currentFont = font;
 }
 
 void DeleteFont(int32_t font) {
-    if (fontRegistry) fontRegistry->Delete(font);
+    Fonts().fonts.Delete(font);
 }
 
 void DrawTextAt(int32_t x, int32_t y, const EngineString& text, uint8_t centreX, uint8_t centreY) {

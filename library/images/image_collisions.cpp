@@ -2,13 +2,17 @@
 // pixel-exact test that looks for a texel that is not fully transparent in both frames. The
 // arithmetic is in collision_math.cpp; this file reads the images and their textures.
 #include <cstring>
+#include <string>
 
 #include "ardelix/images.h"
+#include "core/failure_trace.h"
 #include "images/collision_math.h"
 #include "images/image_record.h"
 #include "images/pixel_formats.h"
 
 namespace {
+
+constexpr const char* kPixelTestFunction = "ImagePixelsOverlap";
 
 struct Box {
     int32_t left, top, width, height;
@@ -30,11 +34,17 @@ struct TexelReader {
     uint32_t bytesPerPixel = 0;
     uint32_t width = 0, height = 0;
 
-    bool Lock(IDirect3DTexture9* texture) {
+    bool Lock(IDirect3DTexture9* texture, int32_t image) {
         D3DSURFACE_DESC desc;
         D3DLOCKED_RECT locked;
-        if (FAILED(texture->GetLevelDesc(0, &desc)) ||
-            FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
+        HRESULT result = texture->GetLevelDesc(0, &desc);
+        const char* call = "GetLevelDesc";
+        if (SUCCEEDED(result)) {
+            call = "LockRect";
+            result = texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+        }
+        if (FAILED(result)) {
+            TraceFailedCall(call, result, kPixelTestFunction, std::to_string(image));
             return false;
         }
         bits = static_cast<const BYTE*>(locked.pBits);
@@ -100,19 +110,19 @@ bool ImagePixelsOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t frame1, 
                         b->scaleX,
                         b->scaleY};
     uint32_t texWA, texHA, texWB, texHB;
-    TextureLevelSize(textureA, &texWA, &texHA);
-    TextureLevelSize(textureB, &texWB, &texHB);
+    TextureLevelSize(textureA, &texWA, &texHA, kPixelTestFunction);
+    TextureLevelSize(textureB, &texWB, &texHB, kPixelTestFunction);
     const PixelOverlapPlan plan =
         PlanPixelOverlap(placedA, static_cast<int32_t>(texWA), static_cast<int32_t>(texHA), placedB,
                          static_cast<int32_t>(texWB), static_cast<int32_t>(texHB));
     if (!plan.worthScanning) return false;
 
     TexelReader readerA, readerB;
-    if (!readerA.Lock(textureA)) return false;
+    if (!readerA.Lock(textureA, image1)) return false;
     const bool shared = textureA == textureB;
     if (shared) {
         readerB = readerA;
-    } else if (!readerB.Lock(textureB)) {
+    } else if (!readerB.Lock(textureB, image2)) {
         textureA->UnlockRect(0);
         return false;
     }

@@ -1,11 +1,15 @@
 // Every way of making an image: from picture files or file images in memory (whole, or cut into a
 // strip of equal frames), empty frames, copies, and deletion. A picture that cannot be read or
-// decoded gives handle 0 and leaves no slot behind, so callers can test the result.
+// decoded gives handle 0 and leaves no slot behind, so callers can test the result; every failed
+// platform call leaves a trace line naming the public function and the file.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "ardelix/images.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
+#include "images/image_loaders.h"
 #include "images/image_record.h"
 #include "images/picture_header.h"
 #include "images/pixel_formats.h"
@@ -19,23 +23,33 @@ D3DFORMAT ImageTextureFormat() {
     return GraphicsDevice().textureFormat;
 }
 
-IDirect3DTexture9* CreateFrameTexture(uint32_t width, uint32_t height) {
+IDirect3DTexture9* CreateFrameTexture(uint32_t width, uint32_t height, const char* function,
+                                      const std::string& subject) {
     IDirect3DTexture9* texture = nullptr;
     if (!D3DDevice() || width == 0 || height == 0) return nullptr;
-    if (FAILED(D3DXCreateTexture(D3DDevice(), width, height, 1, 0, ImageTextureFormat(),
-                                 D3DPOOL_MANAGED, &texture))) {
+    const HRESULT result = D3DXCreateTexture(D3DDevice(), width, height, 1, 0, ImageTextureFormat(),
+                                             D3DPOOL_MANAGED, &texture);
+    if (FAILED(result)) {
+        TraceFailedCall("D3DXCreateTexture", result, function, subject);
         return nullptr;
     }
     return texture;
 }
 
 // Sets level 0 to transparent black, so cells outside the sheet come out empty, not undefined.
-void ClearTexture(IDirect3DTexture9* texture) {
+void ClearTexture(IDirect3DTexture9* texture, const char* function, const std::string& subject) {
     D3DLOCKED_RECT locked;
     D3DSURFACE_DESC desc;
-    if (FAILED(texture->GetLevelDesc(0, &desc)) ||
-        FAILED(texture->LockRect(0, &locked, nullptr, 0)))
+    HRESULT result = texture->GetLevelDesc(0, &desc);
+    const char* call = "GetLevelDesc";
+    if (SUCCEEDED(result)) {
+        call = "LockRect";
+        result = texture->LockRect(0, &locked, nullptr, 0);
+    }
+    if (FAILED(result)) {
+        TraceFailedCall(call, result, function, subject);
         return;
+    }
     const uint32_t rowBytes = desc.Width * std::max<uint32_t>(1, BlockBytesPerPixel(desc.Format));
     for (uint32_t row = 0; row < desc.Height; ++row) {
         std::memset(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch, 0,
@@ -45,9 +59,10 @@ void ClearTexture(IDirect3DTexture9* texture) {
 }
 
 // A one-frame record for a loaded picture: sizes from the file, extents from the texture.
-int32_t StoreLoadedPicture(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& info) {
+int32_t StoreLoadedPicture(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& info,
+                           const char* function) {
     uint32_t texWidth, texHeight;
-    TextureLevelSize(texture, &texWidth, &texHeight);
+    TextureLevelSize(texture, &texWidth, &texHeight, function);
     auto record = std::make_unique<ImageRecord>(1);
     record->textures[0].Reset(texture);
     if (texWidth == 0 || texHeight == 0) return 0;
@@ -62,23 +77,27 @@ int32_t StoreLoadedPicture(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& inf
 // Cuts frameCount cells of fw x fh from the sheet, left to right then top to bottom from cell 0.
 // Takes over the sheet and releases it; a frame wider than the sheet gives 0.
 int32_t CutStrip(IDirect3DTexture9* sheetTexture, const D3DXIMAGE_INFO& info, uint32_t fw,
-                 uint32_t fh, int32_t first, uint32_t frameCount) {
+                 uint32_t fh, int32_t first, uint32_t frameCount, const char* function,
+                 const std::string& subject) {
     const ComOwner<IDirect3DTexture9> sheet(sheetTexture);
-    if (fw > info.Width) return 0;  // not one whole frame per row
-    const ComOwner<IDirect3DSurface9> sheetSurface(TextureSurface(sheet.Get()));
+    if (fw > info.Width) {
+        TraceFailure("frame wider than the picture", function, subject);
+        return 0;
+    }
+    const ComOwner<IDirect3DSurface9> sheetSurface(TextureSurface(sheet.Get(), function));
     uint32_t sheetWidth, sheetHeight;
-    TextureLevelSize(sheet.Get(), &sheetWidth, &sheetHeight);
+    TextureLevelSize(sheet.Get(), &sheetWidth, &sheetHeight, function);
     const uint32_t perRow = info.Width / fw;
     auto record = std::make_unique<ImageRecord>(frameCount);
     bool complete = static_cast<bool>(sheetSurface);
     for (uint32_t i = 0; complete && i < frameCount; ++i) {
-        IDirect3DTexture9* frame = CreateFrameTexture(fw, fh);
+        IDirect3DTexture9* frame = CreateFrameTexture(fw, fh, function, subject);
         if (!frame) {
             complete = false;
             break;
         }
         record->textures[i].Reset(frame);
-        ClearTexture(frame);
+        ClearTexture(frame, function, subject);
         // The cell, cut to the sheet so that counts beyond what it holds give empty frames.
         const uint64_t left = uint64_t{fw} * (i % perRow), top = uint64_t{fh} * (i / perRow);
         if (left >= sheetWidth || top >= sheetHeight) continue;
@@ -86,16 +105,18 @@ int32_t CutStrip(IDirect3DTexture9* sheetTexture, const D3DXIMAGE_INFO& info, ui
                              static_cast<LONG>(std::min<uint64_t>(left + fw, sheetWidth)),
                              static_cast<LONG>(std::min<uint64_t>(top + fh, sheetHeight))};
         const RECT target = {0, 0, source.right - source.left, source.bottom - source.top};
-        const ComOwner<IDirect3DSurface9> frameSurface(TextureSurface(frame));
-        if (frameSurface) {
+        const ComOwner<IDirect3DSurface9> frameSurface(TextureSurface(frame, function));
+        if (!frameSurface) continue;
+        const HRESULT copied =
             D3DXLoadSurfaceFromSurface(frameSurface.Get(), nullptr, &target, sheetSurface.Get(),
                                        nullptr, &source, D3DX_FILTER_NONE, 0);
-        }
+        if (FAILED(copied))
+            TraceFailedCall("D3DXLoadSurfaceFromSurface", copied, function, subject);
     }
     if (!complete) return 0;
 
     uint32_t texWidth, texHeight;
-    TextureLevelSize(record->textures[0].Get(), &texWidth, &texHeight);
+    TextureLevelSize(record->textures[0].Get(), &texWidth, &texHeight, function);
     record->uMax = static_cast<float>(fw) / static_cast<float>(texWidth);
     record->vMax = static_cast<float>(fh) / static_cast<float>(texHeight);
     record->width = record->nativeWidth = static_cast<float>(fw);
@@ -105,6 +126,21 @@ int32_t CutStrip(IDirect3DTexture9* sheetTexture, const D3DXIMAGE_INFO& info, ui
     return StoreImage(std::move(record));
 }
 
+// A picture file image in memory as a texture of the image format, or null when D3DX cannot decode
+// it; *info gets the picture's own size.
+IDirect3DTexture9* TextureFromMemory(const void* data, uint32_t size, D3DXIMAGE_INFO* info,
+                                     const char* function, const std::string& subject) {
+    IDirect3DTexture9* texture = nullptr;
+    const HRESULT result = D3DXCreateTextureFromFileInMemoryEx(
+        D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
+        D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, info, nullptr, &texture);
+    if (FAILED(result)) {
+        TraceFailedCall("D3DXCreateTextureFromFileInMemoryEx", result, function, subject);
+        return nullptr;
+    }
+    return texture;
+}
+
 bool StripArgumentsUsable(uint32_t fw, uint32_t fh, uint32_t frameCount) {
     return Images() && D3DDevice() && fw > 0 && fh > 0 && frameCount > 0;
 }
@@ -112,69 +148,82 @@ bool StripArgumentsUsable(uint32_t fw, uint32_t fh, uint32_t frameCount) {
 }  // namespace
 
 int32_t LoadImageFile(const EngineString& path) {
-    if (!Images() || !D3DDevice() || !PictureFileLoadable(path.c_str())) return 0;
+    constexpr const char* kFunction = "LoadImageFile";
+    if (!Images() || !D3DDevice() || !PictureFileLoadable(path.c_str(), kFunction)) return 0;
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileExA(
-            D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
-            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_BOX, 0, &info, nullptr, &texture))) {
+    const HRESULT result = D3DXCreateTextureFromFileExA(
+        D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
+        D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_BOX, 0, &info, nullptr, &texture);
+    if (FAILED(result)) {
+        TraceFailedCall("D3DXCreateTextureFromFileExA", result, kFunction, path.c_str());
         return 0;
     }
-    return StoreLoadedPicture(texture, info);
+    return StoreLoadedPicture(texture, info, kFunction);
+}
+
+int32_t LoadPictureMemory(const void* data, uint32_t size, const char* function,
+                          const std::string& subject) {
+    if (!Images() || !D3DDevice() || !PictureMemoryLoadable(data, size, function, subject))
+        return 0;
+    D3DXIMAGE_INFO info = {};
+    IDirect3DTexture9* texture = TextureFromMemory(data, size, &info, function, subject);
+    return texture ? StoreLoadedPicture(texture, info, function) : 0;
 }
 
 int32_t LoadImageMemory(const void* data, uint32_t size) {
-    if (!Images() || !D3DDevice() || !PictureMemoryLoadable(data, size)) return 0;
-    IDirect3DTexture9* texture = nullptr;
-    D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
-            D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
-            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr, &texture))) {
-        return 0;
-    }
-    return StoreLoadedPicture(texture, info);
+    return LoadPictureMemory(data, size, "LoadImageMemory", std::string());
 }
 
 int32_t LoadImageStripFile(const EngineString& path, uint32_t frameWidth, uint32_t frameHeight,
                            int32_t firstFrame, uint32_t frameCount) {
+    constexpr const char* kFunction = "LoadImageStripFile";
     if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount) ||
-        !PictureFileLoadable(path.c_str()))
+        !PictureFileLoadable(path.c_str(), kFunction))
         return 0;
     IDirect3DTexture9* sheet = nullptr;
     D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
-                                            D3DX_DEFAULT, 0, ImageTextureFormat(), D3DPOOL_MANAGED,
-                                            D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr,
-                                            &sheet))) {
+    const HRESULT result =
+        D3DXCreateTextureFromFileExA(D3DDevice(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
+                                     D3DX_DEFAULT, 0, ImageTextureFormat(), D3DPOOL_MANAGED,
+                                     D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr, &sheet);
+    if (FAILED(result)) {
+        TraceFailedCall("D3DXCreateTextureFromFileExA", result, kFunction, path.c_str());
         return 0;
     }
-    return CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount);
+    return CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount, kFunction,
+                    path.c_str());
+}
+
+int32_t LoadPictureStripMemory(const void* data, uint32_t size, uint32_t frameWidth,
+                               uint32_t frameHeight, int32_t firstFrame, uint32_t frameCount,
+                               const char* function, const std::string& subject) {
+    if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount) ||
+        !PictureMemoryLoadable(data, size, function, subject))
+        return 0;
+    D3DXIMAGE_INFO info = {};
+    IDirect3DTexture9* sheet = TextureFromMemory(data, size, &info, function, subject);
+    return sheet ? CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount, function,
+                            subject)
+                 : 0;
 }
 
 int32_t LoadImageStripMemory(const void* data, uint32_t size, uint32_t frameWidth,
                              uint32_t frameHeight, int32_t firstFrame, uint32_t frameCount) {
-    if (!StripArgumentsUsable(frameWidth, frameHeight, frameCount) ||
-        !PictureMemoryLoadable(data, size))
-        return 0;
-    IDirect3DTexture9* sheet = nullptr;
-    D3DXIMAGE_INFO info = {};
-    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
-            D3DDevice(), data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, ImageTextureFormat(),
-            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr, &sheet))) {
-        return 0;
-    }
-    return CutStrip(sheet, info, frameWidth, frameHeight, firstFrame, frameCount);
+    return LoadPictureStripMemory(data, size, frameWidth, frameHeight, firstFrame, frameCount,
+                                  "LoadImageStripMemory", std::string());
 }
 
 int32_t CreateImageFrames(uint32_t width, uint32_t height, uint32_t frameCount) {
+    constexpr const char* kFunction = "CreateImageFrames";
     if (!Images() || !D3DDevice() || width == 0 || height == 0 || frameCount == 0) return 0;
     auto record = std::make_unique<ImageRecord>(frameCount);
     for (uint32_t i = 0; i < frameCount; ++i) {
-        record->textures[i].Reset(CreateFrameTexture(width, height));
+        record->textures[i].Reset(CreateFrameTexture(width, height, kFunction, std::string()));
         if (!record->textures[i]) return 0;
     }
     uint32_t texWidth, texHeight;
-    TextureLevelSize(record->textures[0].Get(), &texWidth, &texHeight);
+    TextureLevelSize(record->textures[0].Get(), &texWidth, &texHeight, kFunction);
     record->width = static_cast<float>(width);
     record->height = static_cast<float>(height);
     record->uMax = static_cast<float>(width) / static_cast<float>(texWidth);
@@ -191,12 +240,13 @@ int32_t CreateRenderImage(uint32_t width, uint32_t height) {
     auto record = std::make_unique<ImageRecord>(1);
     record->width = record->nativeWidth = static_cast<float>(width);
     record->height = record->nativeHeight = static_cast<float>(height);
-    if (!AttachRenderTarget(*record, width, height)) return 0;
+    if (!AttachRenderTarget(*record, width, height, "CreateRenderImage")) return 0;
     ApplyCreationHandle(*record);
     return StoreImage(std::move(record));
 }
 
 int32_t DuplicateImage(int32_t image) {
+    constexpr const char* kFunction = "DuplicateImage";
     const ImageRecord* source = LookupImage(image);
     if (!source) return 0;
     auto copy = std::make_unique<ImageRecord>(source->frameCount);
@@ -216,25 +266,29 @@ int32_t DuplicateImage(int32_t image) {
         // The copy gets its own render texture at the native size (the size the restore path
         // re-creates it with) and the source's last finished picture, copied texel for texel.
         if (!AttachRenderTarget(*copy, static_cast<uint32_t>(source->nativeWidth),
-                                static_cast<uint32_t>(source->nativeHeight))) {
+                                static_cast<uint32_t>(source->nativeHeight), kFunction)) {
             return 0;
         }
-        CopyRenderPicture(*source, *copy);
+        CopyRenderPicture(*source, *copy, kFunction);
         return StoreImage(std::move(copy));
     }
     for (uint32_t i = 0; i < source->frameCount; ++i) {
         // Same texture size as the source, so the copied uMax and vMax still fit the picture.
         uint32_t texWidth, texHeight;
-        TextureLevelSize(source->textures[i].Get(), &texWidth, &texHeight);
+        TextureLevelSize(source->textures[i].Get(), &texWidth, &texHeight, kFunction);
         if (texWidth == 0) continue;  // a frame the source never had stays empty in the copy
-        IDirect3DTexture9* target = CreateFrameTexture(texWidth, texHeight);
+        const std::string subject = std::to_string(image);
+        IDirect3DTexture9* target = CreateFrameTexture(texWidth, texHeight, kFunction, subject);
         if (!target) return 0;
         copy->textures[i].Reset(target);
-        const ComOwner<IDirect3DSurface9> from(TextureSurface(source->textures[i].Get()));
-        const ComOwner<IDirect3DSurface9> to(TextureSurface(target));
-        if (from && to)
-            D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(), nullptr, nullptr,
-                                       D3DX_FILTER_NONE, 0);
+        const ComOwner<IDirect3DSurface9> from(
+            TextureSurface(source->textures[i].Get(), kFunction));
+        const ComOwner<IDirect3DSurface9> to(TextureSurface(target, kFunction));
+        if (!from || !to) continue;
+        const HRESULT copied = D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(),
+                                                          nullptr, nullptr, D3DX_FILTER_NONE, 0);
+        if (FAILED(copied))
+            TraceFailedCall("D3DXLoadSurfaceFromSurface", copied, kFunction, subject);
     }
     return StoreImage(std::move(copy));
 }

@@ -2,6 +2,8 @@
 // attachment, so deleting a record or the registry releases every Direct3D object an image holds.
 #include "images/image_record.h"
 
+#include "core/failure_trace.h"
+
 namespace {
 std::unique_ptr<ImageRegistry> imageRegistry;
 }
@@ -40,19 +42,29 @@ void ApplyCreationHandle(ImageRecord& record) {
     record.handleY = centre ? record.height / 2.0f : 0.0f;
 }
 
-void TextureLevelSize(IDirect3DTexture9* texture, uint32_t* width, uint32_t* height) {
+void TextureLevelSize(IDirect3DTexture9* texture, uint32_t* width, uint32_t* height,
+                      const char* function) {
     *width = 0;
     *height = 0;
     D3DSURFACE_DESC desc;
-    if (texture && SUCCEEDED(texture->GetLevelDesc(0, &desc))) {
-        *width = desc.Width;
-        *height = desc.Height;
+    if (!texture) return;
+    const HRESULT result = texture->GetLevelDesc(0, &desc);
+    if (FAILED(result)) {
+        TraceFailedCall("GetLevelDesc", result, function);
+        return;
     }
+    *width = desc.Width;
+    *height = desc.Height;
 }
 
-IDirect3DSurface9* TextureSurface(IDirect3DTexture9* texture) {
+IDirect3DSurface9* TextureSurface(IDirect3DTexture9* texture, const char* function) {
     IDirect3DSurface9* surface = nullptr;
-    if (texture && FAILED(texture->GetSurfaceLevel(0, &surface))) surface = nullptr;
+    if (!texture) return nullptr;
+    const HRESULT result = texture->GetSurfaceLevel(0, &surface);
+    if (FAILED(result)) {
+        TraceFailedCall("GetSurfaceLevel", result, function);
+        return nullptr;
+    }
     return surface;
 }
 

@@ -81,8 +81,10 @@ void ApplyCreationHandle(ImageRecord& record);
 // nothing is read beyond the block. WriteImagePixels is this with the image's native size.
 void WriteImagePixelBlock(int32_t image, const void* data, uint32_t blockWidth,
                           uint32_t blockHeight, int32_t frame);
-// Size of a texture's level 0 (0 x 0 for null).
-void TextureLevelSize(IDirect3DTexture9* texture, uint32_t* width, uint32_t* height);
+// Size of a texture's level 0 (0 x 0 for null, or when the texture cannot describe it; that
+// failure is traced for the library function named).
+void TextureLevelSize(IDirect3DTexture9* texture, uint32_t* width, uint32_t* height,
+                      const char* function);
 
-// Level 0 of a texture (to be released by the caller), or null.
-IDirect3DSurface9* TextureSurface(IDirect3DTexture9* texture);
+// Level 0 of a texture (to be released by the caller), or null; a failure is traced for function.
+IDirect3DSurface9* TextureSurface(IDirect3DTexture9* texture, const char* function);

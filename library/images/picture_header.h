@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// True when the file image in memory has a readable header declaring a size the device can hold.
-bool PictureMemoryLoadable(const void* data, uint32_t size);
-// The same for a picture file.
-bool PictureFileLoadable(const char* path);
+// True when the file image in memory has a readable header declaring a size the device can hold;
+// otherwise the reason is traced for the library function and subject named.
+bool PictureMemoryLoadable(const void* data, uint32_t size, const char* function,
+                           const std::string& subject);
+// The same for a picture file, the path being the subject.
+bool PictureFileLoadable(const char* path, const char* function);

@@ -4,8 +4,10 @@
 // area, and whole-frame block copies respect the locked row pitch.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "ardelix/images.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/sprite_batch.h"
@@ -28,12 +30,21 @@ bool UsesScratch(int32_t buffer) {
     return record && record->renderTarget;
 }
 
-HRESULT LockTexture(ImageRecord& record, IDirect3DTexture9* texture) {
+HRESULT LockTexture(ImageRecord& record, IDirect3DTexture9* texture, const char* function,
+                    int32_t buffer) {
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT locked;
-    if (!texture || FAILED(texture->GetLevelDesc(0, &desc))) return D3DERR_INVALIDCALL;
+    if (!texture) return D3DERR_INVALIDCALL;
+    const HRESULT described = texture->GetLevelDesc(0, &desc);
+    if (FAILED(described)) {
+        TraceFailedCall("GetLevelDesc", described, function, std::to_string(buffer));
+        return D3DERR_INVALIDCALL;
+    }
     const HRESULT result = texture->LockRect(0, &locked, nullptr, 0);
-    if (FAILED(result)) return result;
+    if (FAILED(result)) {
+        TraceFailedCall("LockRect", result, function, std::to_string(buffer));
+        return result;
+    }
     record.lockBits = locked.pBits;
     record.lockPitch = locked.Pitch;
     record.lockWidth = desc.Width;
@@ -42,9 +53,11 @@ HRESULT LockTexture(ImageRecord& record, IDirect3DTexture9* texture) {
     return result;
 }
 
-void UnlockTexture(ImageRecord& record, IDirect3DTexture9* texture) {
+void UnlockTexture(ImageRecord& record, IDirect3DTexture9* texture, int32_t buffer) {
     if (!record.lockBits) return;
-    if (texture) texture->UnlockRect(0);
+    const HRESULT result = texture ? texture->UnlockRect(0) : S_OK;
+    if (FAILED(result))
+        TraceFailedCall("UnlockRect", result, "UnlockDrawBuffer", std::to_string(buffer));
     record.lockBits = nullptr;
     record.lockPitch = 0;
 }
@@ -70,7 +83,7 @@ BYTE* LockedPixelAddress(const ImageRecord& record, int32_t x, int32_t y, uint32
            static_cast<size_t>(x) * bytesPerPixel;
 }
 
-HRESULT LockThroughScratch(int32_t buffer) {
+HRESULT LockThroughScratch(int32_t buffer, const char* function) {
     DiscardLockScratch();
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return D3DERR_INVALIDCALL;
@@ -80,25 +93,30 @@ HRESULT LockThroughScratch(int32_t buffer) {
         height = static_cast<uint32_t>(std::max(0.0f, image->height));
     }
     IDirect3DTexture9* texture = nullptr;
-    if (width == 0 || height == 0 ||
-        FAILED(D3DXCreateTexture(device, width, height, 1, 0, GraphicsDevice().textureFormat,
-                                 D3DPOOL_MANAGED, &texture))) {
+    if (width == 0 || height == 0) return D3DERR_INVALIDCALL;
+    const HRESULT created = D3DXCreateTexture(
+        device, width, height, 1, 0, GraphicsDevice().textureFormat, D3DPOOL_MANAGED, &texture);
+    if (FAILED(created)) {
+        TraceFailedCall("D3DXCreateTexture", created, function, std::to_string(buffer));
         return D3DERR_INVALIDCALL;
     }
     auto scratch = std::make_unique<ImageRecord>(1);
     scratch->textures[0].Reset(texture);
     uint32_t texWidth, texHeight;
-    TextureLevelSize(texture, &texWidth, &texHeight);
+    TextureLevelSize(texture, &texWidth, &texHeight, function);
     scratch->width = static_cast<float>(width);
     scratch->height = static_cast<float>(height);
     scratch->uMax = static_cast<float>(width) / static_cast<float>(texWidth);
     scratch->vMax = static_cast<float>(height) / static_cast<float>(texHeight);
-    const ComOwner<IDirect3DSurface9> picture(ReadableBufferSurface(buffer));
-    const ComOwner<IDirect3DSurface9> target(TextureSurface(texture));
-    if (picture && target)
-        D3DXLoadSurfaceFromSurface(target.Get(), nullptr, nullptr, picture.Get(), nullptr, nullptr,
-                                   D3DX_FILTER_NONE, 0);
-    const HRESULT result = LockTexture(*scratch, texture);
+    const ComOwner<IDirect3DSurface9> picture(ReadableBufferSurface(buffer, function));
+    const ComOwner<IDirect3DSurface9> target(TextureSurface(texture, function));
+    if (picture && target) {
+        const HRESULT copied = D3DXLoadSurfaceFromSurface(
+            target.Get(), nullptr, nullptr, picture.Get(), nullptr, nullptr, D3DX_FILTER_NONE, 0);
+        if (FAILED(copied))
+            TraceFailedCall("D3DXLoadSurfaceFromSurface", copied, function, std::to_string(buffer));
+    }
+    const HRESULT result = LockTexture(*scratch, texture, function, buffer);
     lockScratch = std::move(scratch);
     lockScratchOwner = buffer;
     return result;
@@ -124,9 +142,16 @@ void DrawScratchBack(uint32_t width, uint32_t height) {
 }
 
 // A screen buffer's or render image's pixel from a surface copy; screen pixels get alpha 0xFF.
-uint32_t ReadSurfacePixel(IDirect3DSurface9* surface, int32_t x, int32_t y, bool opaque) {
+uint32_t ReadSurfacePixel(IDirect3DSurface9* surface, int32_t x, int32_t y, bool opaque,
+                          int32_t buffer) {
+    constexpr const char* kFunction = "ReadBufferPixel";
     D3DSURFACE_DESC desc;
-    if (FAILED(surface->GetDesc(&desc)) || x < 0 || y < 0 || static_cast<UINT>(x) >= desc.Width ||
+    const HRESULT described = surface->GetDesc(&desc);
+    if (FAILED(described)) {
+        TraceFailedCall("GetDesc", described, kFunction, std::to_string(buffer));
+        return 0;
+    }
+    if (x < 0 || y < 0 || static_cast<UINT>(x) >= desc.Width ||
         static_cast<UINT>(y) >= desc.Height) {
         return 0;
     }
@@ -136,12 +161,17 @@ uint32_t ReadSurfacePixel(IDirect3DSurface9* surface, int32_t x, int32_t y, bool
         ComOwner<IDirect3DSurface9> one;
         uint32_t value = 0;
         const RECT source = {x, y, x + 1, y + 1};
-        if (SUCCEEDED(D3DDevice()->CreateOffscreenPlainSurface(
-                1, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, one.Receive(), nullptr))) {
+        one.Reset(CreateSystemSurface(1, 1, D3DFMT_A8R8G8B8, kFunction));
+        if (one) {
             D3DLOCKED_RECT locked;
-            if (SUCCEEDED(D3DXLoadSurfaceFromSurface(one.Get(), nullptr, nullptr, surface, nullptr,
-                                                     &source, D3DX_FILTER_NONE, 0)) &&
-                SUCCEEDED(one->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            HRESULT result = D3DXLoadSurfaceFromSurface(one.Get(), nullptr, nullptr, surface,
+                                                        nullptr, &source, D3DX_FILTER_NONE, 0);
+            if (FAILED(result)) {
+                TraceFailedCall("D3DXLoadSurfaceFromSurface", result, kFunction,
+                                std::to_string(buffer));
+            } else if (FAILED(result = one->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+                TraceFailedCall("LockRect", result, kFunction, std::to_string(buffer));
+            } else {
                 std::memcpy(&value, locked.pBits, 4);
                 one->UnlockRect();
             }
@@ -149,7 +179,11 @@ uint32_t ReadSurfacePixel(IDirect3DSurface9* surface, int32_t x, int32_t y, bool
         return opaque ? value | 0xFF000000u : value;
     }
     D3DLOCKED_RECT locked;
-    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return 0;
+    const HRESULT result = surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    if (FAILED(result)) {
+        TraceFailedCall("LockRect", result, kFunction, std::to_string(buffer));
+        return 0;
+    }
     uint32_t raw = 0;
     std::memcpy(&raw,
                 static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch +
@@ -177,22 +211,22 @@ int32_t LockDrawBuffer(int32_t buffer) {
     // The locked pixels must hold every sprite drawn so far, and a texture written through the
     // lock must not change sprites drawn before it.
     FlushSpriteBatch();
-    if (UsesScratch(buffer)) return LockThroughScratch(buffer);
+    if (UsesScratch(buffer)) return LockThroughScratch(buffer, "LockDrawBuffer");
     ImageRecord* record = LookupImage(buffer);
     if (!record) return D3DERR_INVALIDCALL;
     if (record->lockBits) return D3DERR_INVALIDCALL;  // already locked
-    return LockTexture(*record, record->CurrentTexture());
+    return LockTexture(*record, record->CurrentTexture(), "LockDrawBuffer", buffer);
 }
 
 void UnlockDrawBuffer(int32_t buffer) {
     FlushSpriteBatch();
     if (!UsesScratch(buffer)) {
         if (ImageRecord* record = LookupImage(buffer))
-            UnlockTexture(*record, record->CurrentTexture());
+            UnlockTexture(*record, record->CurrentTexture(), buffer);
         return;
     }
     if (!lockScratch || lockScratchOwner != buffer) return;
-    UnlockTexture(*lockScratch, lockScratch->textures[0].Get());
+    UnlockTexture(*lockScratch, lockScratch->textures[0].Get(), buffer);
     const uint32_t width = static_cast<uint32_t>(lockScratch->width);
     const uint32_t height = static_cast<uint32_t>(lockScratch->height);
     if (IsScreenBuffer(buffer)) {
@@ -231,16 +265,16 @@ void WriteLockedPixel(int32_t x, int32_t y, uint32_t argb, int32_t buffer) {
 uint32_t ReadBufferPixel(int32_t x, int32_t y, int32_t buffer) {
     if (!D3DDevice()) return 0;
     if (IsScreenBuffer(buffer)) {
-        const ComOwner<IDirect3DSurface9> surface(AcquireBufferSurface(buffer));
-        return surface ? ReadSurfacePixel(surface.Get(), x, y, true) : 0;
+        const ComOwner<IDirect3DSurface9> surface(AcquireBufferSurface(buffer, "ReadBufferPixel"));
+        return surface ? ReadSurfacePixel(surface.Get(), x, y, true, buffer) : 0;
     }
     ImageRecord* record = LookupImage(buffer);
     if (!record) return 0;
     if (record->renderTarget) {
         // Read from a copy: going through the lock scratch would draw the picture back into the
         // image for nothing and end a lock the program may hold on another buffer.
-        const ComOwner<IDirect3DSurface9> copy(ReadableBufferSurface(buffer));
-        return copy ? ReadSurfacePixel(copy.Get(), x, y, false) : 0;
+        const ComOwner<IDirect3DSurface9> copy(ReadableBufferSurface(buffer, "ReadBufferPixel"));
+        return copy ? ReadSurfacePixel(copy.Get(), x, y, false, buffer) : 0;
     }
     if (record->lockBits) return ReadLockedPixel(x, y, buffer);  // the program's own lock stays
     if (FAILED(LockDrawBuffer(buffer))) return 0;
@@ -264,9 +298,19 @@ void WriteImagePixelBlock(int32_t image, const void* data, uint32_t blockWidth,
     IDirect3DTexture9* texture = record->SlotTexture(frame);
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT locked;
-    if (!texture || FAILED(texture->GetLevelDesc(0, &desc))) return;
+    if (!texture) return;
+    HRESULT result = texture->GetLevelDesc(0, &desc);
+    if (FAILED(result)) {
+        TraceFailedCall("GetLevelDesc", result, "WriteImagePixelBlock", std::to_string(image));
+        return;
+    }
     const uint32_t bytes = BlockBytesPerPixel(desc.Format);
-    if (bytes == 0 || blockWidth == 0 || FAILED(texture->LockRect(0, &locked, nullptr, 0))) return;
+    if (bytes == 0 || blockWidth == 0) return;
+    result = texture->LockRect(0, &locked, nullptr, 0);
+    if (FAILED(result)) {
+        TraceFailedCall("LockRect", result, "WriteImagePixelBlock", std::to_string(image));
+        return;
+    }
     // The block holds blockHeight rows of blockWidth pixels; each row goes to its own locked row,
     // so a picture narrower than its texture lands at the top-left and nothing is read past it.
     const size_t sourceRow = static_cast<size_t>(blockWidth) * bytes;

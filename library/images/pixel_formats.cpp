@@ -1,19 +1,10 @@
 // Pixel conversions (see pixel_formats.h).
 #include "images/pixel_formats.h"
 
-uint32_t TextureBytesPerPixel(uint32_t format) {
-    switch (format) {
-        case kFormatA8R8G8B8:
-            return 4;
-        case kFormatA4R4G4B4:
-        case kFormatA1R5G5B5:
-            return 2;
-        default:
-            return 0;
-    }
-}
+namespace {
 
-uint32_t BlockBytesPerPixel(uint32_t format) {
+// Bytes per pixel of every format the library meets; 0 for the rest.
+uint32_t FormatBytesPerPixel(uint32_t format) {
     switch (format) {
         case kFormatA8R8G8B8:
         case kFormatX8R8G8B8:
@@ -30,19 +21,26 @@ uint32_t BlockBytesPerPixel(uint32_t format) {
     }
 }
 
+// The colour fields of a 1-5-5-5 pixel, each unscaled in the low bits of its ARGB byte.
+uint32_t ColourFields555(uint32_t c) {
+    return (c & 0x1F) | (c & 0x3E0) << 3 | (c & 0x7C00) << 6;
+}
+
+}  // namespace
+
+uint32_t TextureBytesPerPixel(uint32_t format) {
+    const bool imageFormat =
+        format == kFormatA8R8G8B8 || format == kFormatA4R4G4B4 || format == kFormatA1R5G5B5;
+    return imageFormat ? FormatBytesPerPixel(format) : 0;
+}
+
+uint32_t BlockBytesPerPixel(uint32_t format) {
+    return FormatBytesPerPixel(format);
+}
+
 uint32_t BufferBytesPerPixel(uint32_t format) {
-    switch (format) {
-        case kFormatA8R8G8B8:
-        case kFormatX8R8G8B8:
-            return 4;
-        case kFormatR5G6B5:
-        case kFormatX1R5G5B5:
-        case kFormatA1R5G5B5:
-        case kFormatA4R4G4B4:
-            return 2;
-        default:
-            return 0;
-    }
+    // The buffer reader converts no 24-bit pixel (BufferPixelToArgb has no case for one).
+    return format != kFormatR8G8B8 ? FormatBytesPerPixel(format) : 0;
 }
 
 uint32_t TexelToArgb(uint32_t format, uint32_t c) {
@@ -50,7 +48,7 @@ uint32_t TexelToArgb(uint32_t format, uint32_t c) {
         case kFormatA8R8G8B8:
             return c;
         case kFormatA1R5G5B5:
-            return (c & 0x1F) | (c & 0x3E0) << 3 | (c & 0x7C00) << 6 | (c & 0x8000) << 9;
+            return ColourFields555(c) | (c & 0x8000) << 9;
         case kFormatA4R4G4B4:
             return (c & 0xF) | (c & 0xF0) << 4 | (c & 0xF00) << 8 | ((c & 0xFFFF) >> 12) << 24;
         default:
@@ -104,7 +102,7 @@ bool BufferPixelToArgb(uint32_t format, uint32_t c, uint32_t* argb) {
             return true;
         case kFormatX1R5G5B5:
         case kFormatA1R5G5B5:
-            *argb = (c & 0x1F) | (c & 0x3E0) << 3 | (c & 0x7C00) << 6 | 0xFF000000u;
+            *argb = ColourFields555(c) | 0xFF000000u;
             return true;
         case kFormatA4R4G4B4:
             // Listed among the 16-bit buffer formats but given no conversion of its own: the

@@ -20,7 +20,7 @@ std::string EntryFileName(const std::string& prefix, const char* entryName) {
         if (*c == '\\' || *c == '/') last = c + 1;
     }
     const size_t length = std::strlen(last);
-    if (length > MaxEntryFileNameLength) last += length - MaxEntryFileNameLength;
+    if (length > kMaxEntryFileNameLength) last += length - kMaxEntryFileNameLength;
     std::string result = prefix;
     for (const char* c = last; *c; ++c) {
         const char kept = KeptAsIs(*c) ? *c : '_';

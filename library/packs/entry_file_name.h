@@ -7,10 +7,10 @@
 #include <string>
 
 // The longest reduced name; it keeps the end of a longer name, where the extension is.
-constexpr size_t MaxEntryFileNameLength = 64;
+constexpr size_t kMaxEntryFileNameLength = 64;
 
 // prefix followed by the entry name's last part (after the last \ or /), cut to its last
-// MaxEntryFileNameLength bytes, with '_' for each byte other than ASCII letters, digits, '-', '_'
+// kMaxEntryFileNameLength bytes, with '_' for each byte other than ASCII letters, digits, '-', '_'
 // and '.', and for each dot that follows a dot. The result holds no folder separator, drive colon
 // or "..", whatever the entry name is (null reads as empty), provided the prefix is a plain name of
 // the same kind.

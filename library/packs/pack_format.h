@@ -12,6 +12,7 @@ constexpr char kVersion210[4] = {'2', '.', '1', '0'};
 
 // Version 1.03: magic, version, entry count, then one record offset per entry.
 constexpr uint32_t kHeader103 = 12;
+constexpr uint32_t kCountAt103 = 8;
 constexpr uint32_t kName103 = 48;
 constexpr uint32_t kRecord103 = 60;  // name, stored size, size, flags, 3 spare bytes
 constexpr uint32_t kStoredSizeAt103 = 48;
@@ -22,9 +23,13 @@ constexpr uint32_t kFlagsAt103 = 56;
 constexpr uint32_t kHeader210 = 20;
 constexpr uint32_t kTotalAt210 = 16;
 constexpr uint32_t kNodeCounts210 = 12;  // node value, subfolder count, file count
+constexpr uint32_t kFoldersAt210 = 4;    // in the node counts
+constexpr uint32_t kFilesAt210 = 8;
 constexpr uint32_t kName210 = 260;
-constexpr uint32_t kNodeEntry210 = 264;  // name and a 4-byte value (file entries: record offset)
-constexpr uint32_t kRecord210 = 9;       // size, stored size, method
+constexpr uint32_t kNodeEntry210 = 264;   // name and a 4-byte value (file entries: record offset)
+constexpr uint32_t kRecord210 = 9;        // size, stored size, method
+constexpr uint32_t kStoredSizeAt210 = 4;  // in the record
+constexpr uint32_t kMethodAt210 = 8;
 
 enum Method : uint8_t { kRaw = 0, kLz = 1, kGzip = 2 };
 

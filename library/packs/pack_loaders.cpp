@@ -1,24 +1,27 @@
 // Images and fonts straight from the mounted pack's entries. An entry that is missing or failed to
 // decode gives 0 without reaching the object loader; the entry's bytes are freed before returning.
+// Failures are traced as the pack loader called, with the entry's name or index.
 #include <cstring>
+#include <string>
 
 #include "ardelix/fonts.h"
-#include "ardelix/images.h"
 #include "ardelix/packs.h"
+#include "images/image_loaders.h"
 #include "packs/pack_mount.h"
 
 namespace {
 
-int32_t ImageFrom(const MountedEntry& entry) {
+int32_t ImageFrom(const MountedEntry& entry, const char* function, const std::string& subject) {
     if (entry.Data() == nullptr) return 0;
-    return LoadImageMemory(entry.Data(), entry.Size());
+    return LoadPictureMemory(entry.Data(), entry.Size(), function, subject);
 }
 
 int32_t StripFrom(const MountedEntry& entry, uint32_t frameWidth, uint32_t frameHeight,
-                  int32_t firstFrame, uint32_t frameCount) {
+                  int32_t firstFrame, uint32_t frameCount, const char* function,
+                  const std::string& subject) {
     if (entry.Data() == nullptr) return 0;
-    return LoadImageStripMemory(entry.Data(), entry.Size(), frameWidth, frameHeight, firstFrame,
-                                frameCount);
+    return LoadPictureStripMemory(entry.Data(), entry.Size(), frameWidth, frameHeight, firstFrame,
+                                  frameCount, function, subject);
 }
 
 // The entry is text "Face height" (up to its first NUL or its end): the face is everything before
@@ -40,28 +43,33 @@ int32_t FontFrom(const MountedEntry& entry) {
 }  // namespace
 
 int32_t LoadImageFromPack(const EngineString& name) {
-    return ImageFrom(MountedEntry::ByName(name.c_str()));
+    constexpr const char* kFunction = "LoadImageFromPack";
+    return ImageFrom(MountedEntry::ByName(name.c_str(), kFunction), kFunction, name.c_str());
 }
 
 int32_t LoadImageFromPackEntry(int32_t index) {
-    return ImageFrom(MountedEntry::ByIndex(index));
+    constexpr const char* kFunction = "LoadImageFromPackEntry";
+    return ImageFrom(MountedEntry::ByIndex(index, kFunction), kFunction, std::to_string(index));
 }
 
 int32_t LoadImageStripFromPack(const EngineString& name, uint32_t frameWidth, uint32_t frameHeight,
                                int32_t firstFrame, uint32_t frameCount) {
-    return StripFrom(MountedEntry::ByName(name.c_str()), frameWidth, frameHeight, firstFrame,
-                     frameCount);
+    constexpr const char* kFunction = "LoadImageStripFromPack";
+    return StripFrom(MountedEntry::ByName(name.c_str(), kFunction), frameWidth, frameHeight,
+                     firstFrame, frameCount, kFunction, name.c_str());
 }
 
 int32_t LoadImageStripFromPackEntry(int32_t index, uint32_t frameWidth, uint32_t frameHeight,
                                     int32_t firstFrame, uint32_t frameCount) {
-    return StripFrom(MountedEntry::ByIndex(index), frameWidth, frameHeight, firstFrame, frameCount);
+    constexpr const char* kFunction = "LoadImageStripFromPackEntry";
+    return StripFrom(MountedEntry::ByIndex(index, kFunction), frameWidth, frameHeight, firstFrame,
+                     frameCount, kFunction, std::to_string(index));
 }
 
 int32_t LoadFontFromPack(const EngineString& name) {
-    return FontFrom(MountedEntry::ByName(name.c_str()));
+    return FontFrom(MountedEntry::ByName(name.c_str(), "LoadFontFromPack"));
 }
 
 int32_t LoadFontFromPackEntry(int32_t index) {
-    return FontFrom(MountedEntry::ByIndex(index));
+    return FontFrom(MountedEntry::ByIndex(index, "LoadFontFromPackEntry"));
 }

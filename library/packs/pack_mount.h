@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ardelix/packs.h"
 
@@ -11,11 +12,12 @@
 ResourcePack* MountedPack();
 
 // An entry's bytes loaded from the mounted pack, released again when this goes out of scope.
-// Empty (data null) when nothing is mounted, the entry is missing or it failed to decode.
+// Empty (data null) when nothing is mounted, the entry is missing or it failed to decode; each of
+// those is traced as the loader function named, with the entry's name or index.
 class MountedEntry {
 public:
-    static MountedEntry ByName(const char* name);
-    static MountedEntry ByIndex(int32_t index);
+    static MountedEntry ByName(const char* name, const char* function);
+    static MountedEntry ByIndex(int32_t index, const char* function);
     MountedEntry(const MountedEntry&) = delete;
     MountedEntry& operator=(const MountedEntry&) = delete;
     ~MountedEntry();
@@ -24,7 +26,7 @@ public:
     uint32_t Size() const { return size; }
 
 private:
-    explicit MountedEntry(int32_t index);
+    MountedEntry(int32_t index, const char* function, const std::string& subject);
     int32_t index = -1;
     const uint8_t* data = nullptr;
     uint32_t size = 0;

@@ -10,23 +10,13 @@
 
 #include "ardelix/files.h"
 #include "ardelix/packs.h"
+#include "core/failure_trace.h"
 #include "packs/pack_format.h"
+#include "packs/pack_names.h"
 
 namespace pf = packformat;
 
 namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
@@ -48,7 +38,7 @@ struct WriterNode {
 
     WriterNode* Child(const std::string& name) {
         for (size_t i = 0; i < folderNames.size(); ++i) {
-            if (SameIgnoringCase(folderNames[i], name)) return children[i].get();
+            if (SameNameIgnoringCase(folderNames[i], name)) return children[i].get();
         }
         folderNames.push_back(name);
         children.push_back(std::make_unique<WriterNode>());
@@ -85,7 +75,7 @@ bool BuildTree(const PackLayout& layout, WriterNode* root, std::string* error) {
             if (p + 1 < parts.size()) node = node->Child(parts[p]);
         }
         for (const std::string& existing : node->fileNames) {
-            if (SameIgnoringCase(existing, parts.back())) {
+            if (SameNameIgnoringCase(existing, parts.back())) {
                 *error = "two entries named '" + layout.files[i].path + "' (names ignore case)";
                 return false;
             }
@@ -151,6 +141,7 @@ bool WriteAll(const std::string& outPath, const std::vector<uint8_t>& head,
               const std::vector<size_t>& order, std::string* error) {
     std::FILE* file = std::fopen(outPath.c_str(), "wb");
     if (file == nullptr) {
+        TraceFailure("cannot create the pack file", "WritePackFile", outPath);
         *error = "cannot create '" + outPath + "'";
         return false;
     }
@@ -176,6 +167,7 @@ bool WriteAll(const std::string& outPath, const std::vector<uint8_t>& head,
     }
     if (std::fclose(file) != 0) ok = false;
     if (!ok) {
+        TraceFailure("cannot write the pack file", "WritePackFile", outPath);
         std::remove(outPath.c_str());
         *error = "cannot write '" + outPath + "'";
     }
@@ -241,7 +233,7 @@ bool WritePackFile(const std::string& outPath, int version, const PackLayout& la
             if (!CheckName(layout.files[i].path, pf::kName103, layout.files[i].path, error))
                 return false;
             for (size_t j = 0; j < i; ++j) {
-                if (SameIgnoringCase(layout.files[j].path, layout.files[i].path)) {
+                if (SameNameIgnoringCase(layout.files[j].path, layout.files[i].path)) {
                     *error = "two entries named '" + layout.files[i].path + "' (names ignore case)";
                     return false;
                 }

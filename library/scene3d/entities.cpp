@@ -272,7 +272,7 @@ int32_t DuplicateMesh(int32_t handle) {
     copy->viewDepth = source->viewDepth;
     copy->inFrustum = source->inFrustum;
     for (const auto& surface : source->surfaces)
-        copy->surfaces.push_back(CopySurface(*surface));
+        copy->surfaces.push_back(CopySurface(*surface, "DuplicateMesh"));
     copy->name = source->name;
     // The world matrix is copied as it stands, but the axes are the source's local ones: taken
     // from a child's world matrix they would already hold the parent's turn, which the copy's

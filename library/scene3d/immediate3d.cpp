@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/colours.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/state_cache.h"
@@ -71,8 +72,10 @@ void DrawPrimitivesAt(float x, float y, float z, const D3DXVECTOR3* positions,
     SetWorld(world);
     TexturedStages(FrameTexture(image, frame));
     device->SetFVF(kMeshVertexFormat);
-    device->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType),
-                            static_cast<UINT>(primitiveCount), vertices.data(), sizeof(MeshVertex));
+    const HRESULT drawn = device->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType),
+                                                  static_cast<UINT>(primitiveCount),
+                                                  vertices.data(), sizeof(MeshVertex));
+    if (FAILED(drawn)) TraceFailedCall("DrawPrimitiveUP", drawn, "DrawPrimitivesAt");
     device->SetTexture(0, nullptr);
 }
 
@@ -87,7 +90,8 @@ void DrawLine3D(float x1, float y1, float z1, float x2, float y2, float z2) {
     SetRenderStateCached(D3DRS_LIGHTING, 0);
     device->SetTexture(0, nullptr);
     device->SetFVF(kColourVertexFormat);
-    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(ColourVertex));
+    const HRESULT drawn = device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(ColourVertex));
+    if (FAILED(drawn)) TraceFailedCall("DrawPrimitiveUP", drawn, "DrawLine3D");
     SetRenderStateCached(D3DRS_LIGHTING, 1);
 }
 
@@ -106,7 +110,9 @@ void DrawBillboard(float x, float y, float z, float halfSize, uint32_t colour, i
     SetRenderStateCached(D3DRS_LIGHTING, 0);
     TexturedStages(FrameTexture(image, frame));
     device->SetFVF(kColourVertexFormat);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(ColourVertex));
+    const HRESULT drawn =
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(ColourVertex));
+    if (FAILED(drawn)) TraceFailedCall("DrawPrimitiveUP", drawn, "DrawBillboard");
     device->SetTexture(0, nullptr);
     SetRenderStateCached(D3DRS_LIGHTING, 1);
 }

@@ -2,6 +2,7 @@
 // ambient colour. A light's slot number is its device light index.
 #include <d3dx9.h>
 
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/state_cache.h"
 #include "scene3d/scene_records.h"
@@ -51,8 +52,11 @@ void LightEntity::SetPosition(Vec3 point) {
 void LightEntity::Update() {
     IDirect3DDevice9* device = D3DDevice();
     if (!enabled || !device) return;
-    device->LightEnable(static_cast<DWORD>(lightIndex), TRUE);
-    device->SetLight(static_cast<DWORD>(lightIndex), &light);
+    const HRESULT switchedOn = device->LightEnable(static_cast<DWORD>(lightIndex), TRUE);
+    if (FAILED(switchedOn))
+        TraceFailedCall("LightEnable", switchedOn, "UpdateScene", std::to_string(handle));
+    const HRESULT set = device->SetLight(static_cast<DWORD>(lightIndex), &light);
+    if (FAILED(set)) TraceFailedCall("SetLight", set, "UpdateScene", std::to_string(handle));
 }
 
 int32_t NewLight(int32_t kind) {

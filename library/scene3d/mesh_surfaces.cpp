@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/state_cache.h"
@@ -14,17 +15,28 @@ namespace {
 // Camera-space normals to texture coordinates: u = 0.5 nx + 0.5, v = 0.5 - 0.5 ny.
 const D3DMATRIX kSphereMapMatrix = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1};
 
-void CreateBuffers(Surface& surface) {
+void CreateBuffers(Surface& surface, const char* function) {
     IDirect3DDevice9* device = D3DDevice();
     if (!device || surface.vertices.empty() || surface.indices.empty()) return;
-    device->CreateVertexBuffer(surface.vertexCount * surface.vertexStride, D3DUSAGE_WRITEONLY,
-                               kMeshVertexFormat, D3DPOOL_MANAGED, surface.vertexBuffer.Receive(),
-                               nullptr);
-    UploadVertices(surface);
-    device->CreateIndexBuffer(surface.indexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                              D3DPOOL_MANAGED, surface.indexBuffer.Receive(), nullptr);
+    HRESULT result = device->CreateVertexBuffer(
+        surface.vertexCount * surface.vertexStride, D3DUSAGE_WRITEONLY, kMeshVertexFormat,
+        D3DPOOL_MANAGED, surface.vertexBuffer.Receive(), nullptr);
+    if (FAILED(result)) TraceFailedCall("CreateVertexBuffer", result, function);
+    UploadVertices(surface, function);
+    result = device->CreateIndexBuffer(surface.indexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                       D3DPOOL_MANAGED, surface.indexBuffer.Receive(), nullptr);
+    if (FAILED(result)) {
+        TraceFailedCall("CreateIndexBuffer", result, function);
+        return;
+    }
     void* data = nullptr;
-    if (surface.indexBuffer && SUCCEEDED(surface.indexBuffer->Lock(0, 0, &data, 0)) && data) {
+    if (!surface.indexBuffer) return;
+    result = surface.indexBuffer->Lock(0, 0, &data, 0);
+    if (FAILED(result)) {
+        TraceFailedCall("IDirect3DIndexBuffer9::Lock", result, function);
+        return;
+    }
+    if (data) {
         std::memcpy(data, surface.indices.data(), surface.indices.size() * sizeof(uint16_t));
         surface.indexBuffer->Unlock();
     }
@@ -45,28 +57,34 @@ D3DMATERIAL9 WhiteMaterial() {
     return m;
 }
 
-void UploadVertices(Surface& surface) {
+void UploadVertices(Surface& surface, const char* function) {
     void* data = nullptr;
-    if (surface.vertexBuffer && SUCCEEDED(surface.vertexBuffer->Lock(0, 0, &data, 0)) && data) {
+    if (!surface.vertexBuffer) return;
+    const HRESULT result = surface.vertexBuffer->Lock(0, 0, &data, 0);
+    if (FAILED(result)) {
+        TraceFailedCall("IDirect3DVertexBuffer9::Lock", result, function);
+        return;
+    }
+    if (data) {
         std::memcpy(data, surface.vertices.data(), surface.vertices.size() * sizeof(MeshVertex));
         surface.vertexBuffer->Unlock();
     }
 }
 
-void FillSurface(Surface& surface, PrimitiveShape shape) {
+void FillSurface(Surface& surface, PrimitiveShape shape, const char* function) {
     surface.primitiveType = shape.primitiveType;
     surface.vertices = std::move(shape.vertices);
     surface.indices = std::move(shape.indices);
     surface.vertexCount = static_cast<uint32_t>(surface.vertices.size());
     surface.indexCount = static_cast<uint32_t>(surface.indices.size());
     surface.primitiveCount = shape.primitiveCount;
-    CreateBuffers(surface);
+    CreateBuffers(surface, function);
     const SurfaceBounds bounds = ComputeBounds(surface.vertices.data(), surface.vertices.size());
     surface.centre = bounds.centre;
     surface.boundRadius = bounds.boundRadius;
 }
 
-std::unique_ptr<Surface> CopySurface(const Surface& source) {
+std::unique_ptr<Surface> CopySurface(const Surface& source, const char* function) {
     auto copy = std::make_unique<Surface>();
     copy->material = source.material;
     copy->vertices = source.vertices;
@@ -86,7 +104,7 @@ std::unique_ptr<Surface> CopySurface(const Surface& source) {
         copy->textureModes[stage] = source.textureModes[stage];
         if (copy->textures[stage]) RetainTexture(copy->textures[stage]);
     }
-    CreateBuffers(*copy);
+    CreateBuffers(*copy, function);
     return copy;
 }
 
@@ -145,8 +163,10 @@ void DrawSurface(const Surface& surface, bool lit) {
     }
     device->SetStreamSource(0, surface.vertexBuffer.Get(), 0, surface.vertexStride);
     device->SetIndices(surface.indexBuffer.Get());
-    device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(surface.primitiveType), 0, 0,
-                                 surface.vertexCount, 0, surface.primitiveCount);
+    const HRESULT drawn =
+        device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(surface.primitiveType), 0, 0,
+                                     surface.vertexCount, 0, surface.primitiveCount);
+    if (FAILED(drawn)) TraceFailedCall("DrawIndexedPrimitive", drawn, "DrawSurface");
     // Stages as 2D drawing expects them. A sphere-mapped stage would otherwise leave its
     // texture transform and camera-space coordinates to every later draw (images, billboards).
     for (DWORD stage = 0; stage < 2; ++stage) {

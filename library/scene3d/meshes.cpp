@@ -8,12 +8,13 @@
 
 namespace {
 
-std::unique_ptr<MeshEntity> MeshOfOneSurface(const char* name, PrimitiveShape shape) {
+std::unique_ptr<MeshEntity> MeshOfOneSurface(const char* name, PrimitiveShape shape,
+                                             const char* function) {
     auto mesh = std::make_unique<MeshEntity>();
     mesh->name = name;
     auto surface = std::make_unique<Surface>();
     surface->material = WhiteMaterial();
-    FillSurface(*surface, std::move(shape));
+    FillSurface(*surface, std::move(shape), function);
     mesh->surfaces.push_back(std::move(surface));
     return mesh;
 }
@@ -27,7 +28,7 @@ int32_t RegisterMeshEntity(std::unique_ptr<MeshEntity> mesh, int32_t parent) {
 }
 
 int32_t NewCubeMesh(int32_t parent) {
-    auto mesh = MeshOfOneSurface("Cube", BuildUnitCube());
+    auto mesh = MeshOfOneSurface("Cube", BuildUnitCube(), "NewCubeMesh");
     mesh->radius = 0.5f;
     return RegisterMeshEntity(std::move(mesh), parent);
 }
@@ -35,7 +36,7 @@ int32_t NewCubeMesh(int32_t parent) {
 int32_t NewSphereMesh(int32_t segments, int32_t parent) {
     PrimitiveShape shape;
     if (!BuildSphere(segments, &shape)) return 0;
-    auto mesh = MeshOfOneSurface("Sphere", std::move(shape));
+    auto mesh = MeshOfOneSurface("Sphere", std::move(shape), "NewSphereMesh");
     const Surface& s = *mesh->surfaces.front();
     mesh->radius = FarthestFromOrigin(s.vertices.data(), s.vertices.size(), -9999999.0f);
     return RegisterMeshEntity(std::move(mesh), parent);
@@ -48,7 +49,8 @@ void SetMeshTexture(int32_t handle, const EngineString& fileName, int32_t stage,
     const EngineString& folder = Scene().textureFolder;
     const EngineString fullName = folder.IsEmpty() ? fileName : folder + fileName;
     for (const auto& surface : mesh->surfaces)
-        SetStageTexture(*surface, load ? AcquireTexture(fullName) : nullptr, stage, mode);
+        SetStageTexture(*surface, load ? AcquireTexture(fullName, "SetMeshTexture") : nullptr,
+                        stage, mode);
 }
 
 void ScaleMeshVertices(int32_t handle, float sx, float sy, float sz) {
@@ -57,7 +59,7 @@ void ScaleMeshVertices(int32_t handle, float sx, float sy, float sz) {
     float radius = -9999999.0f;
     for (const auto& surface : mesh->surfaces) {
         ScalePositions(surface->vertices.data(), surface->vertices.size(), {sx, sy, sz});
-        UploadVertices(*surface);
+        UploadVertices(*surface, "ScaleMeshVertices");
         const SurfaceBounds bounds =
             ComputeBounds(surface->vertices.data(), surface->vertices.size());
         surface->centre = bounds.centre;

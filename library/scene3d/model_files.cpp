@@ -44,7 +44,8 @@ bool CutRange(const std::vector<MeshVertex>& vertices, const std::vector<uint32_
               const AttributeRange& range, PrimitiveShape* shape) {
     const uint64_t vertexEnd = uint64_t{range.vertexStart} + range.vertexCount;
     const uint64_t indexEnd = (uint64_t{range.faceStart} + range.faceCount) * 3;
-    if (vertexEnd > vertices.size() || indexEnd > indices.size() || range.vertexCount > 65536)
+    if (vertexEnd > vertices.size() || indexEnd > indices.size() ||
+        range.vertexCount > kMaxSurfaceVertices)
         return false;
     shape->vertices.assign(vertices.begin() + range.vertexStart, vertices.begin() + vertexEnd);
     for (MeshVertex& v : shape->vertices) {

@@ -11,11 +11,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "scene3d/model_files.h"
 #include "scene3d/scene_records.h"
 
 namespace {
+
+// Every step below runs for this one public function; failures name it with the model file.
+constexpr const char* kFunction = "LoadMeshModel";
 
 struct MaterialEntry {
     D3DMATERIAL9 material = WhiteMaterial();
@@ -24,12 +28,22 @@ struct MaterialEntry {
 };
 
 // Any texel of level 0 of an A8R8G8B8 texture that is not fully opaque.
-uint8_t HasTransparentTexel(IDirect3DTexture9* texture) {
+uint8_t HasTransparentTexel(IDirect3DTexture9* texture, const std::string& textureName) {
     D3DSURFACE_DESC desc;
-    if (!texture || FAILED(texture->GetLevelDesc(0, &desc)) || desc.Format != D3DFMT_A8R8G8B8)
+    if (!texture) return 0;
+    HRESULT result = texture->GetLevelDesc(0, &desc);
+    if (FAILED(result)) {
+        TraceFailedCall("GetLevelDesc", result, kFunction, textureName);
         return 0;
+    }
+    if (desc.Format != D3DFMT_A8R8G8B8) return 0;
     D3DLOCKED_RECT locked;
-    if (FAILED(texture->LockRect(0, &locked, nullptr, 0)) || !locked.pBits) return 0;
+    result = texture->LockRect(0, &locked, nullptr, 0);
+    if (FAILED(result)) {
+        TraceFailedCall("LockRect", result, kFunction, textureName);
+        return 0;
+    }
+    if (!locked.pBits) return 0;
     uint8_t transparent = 0;
     for (UINT y = 0; y < desc.Height && !transparent; ++y) {
         const BYTE* row = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
@@ -56,26 +70,35 @@ std::vector<MaterialEntry> ReadMaterials(ID3DXBuffer* buffer, DWORD count,
         if (!name || !name[0]) continue;
         const std::string path =
             MaterialTexturePath(modelDirectory, Scene().textureFolder.c_str(), name);
-        entries[i].texture = AcquireTexture(path.c_str());
-        entries[i].transparent = HasTransparentTexel(entries[i].texture);
+        entries[i].texture = AcquireTexture(path.c_str(), kFunction);
+        entries[i].transparent = HasTransparentTexel(entries[i].texture, path);
     }
     return entries;
 }
 
-bool ReadVertices(ID3DXMesh* mesh, std::vector<MeshVertex>* vertices) {
+bool ReadVertices(ID3DXMesh* mesh, std::vector<MeshVertex>* vertices, const char* fileName) {
     void* data = nullptr;
-    if (mesh->GetNumBytesPerVertex() != sizeof(MeshVertex) ||
-        FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data)) || !data)
+    if (mesh->GetNumBytesPerVertex() != sizeof(MeshVertex)) return false;
+    const HRESULT result = mesh->LockVertexBuffer(D3DLOCK_READONLY, &data);
+    if (FAILED(result)) {
+        TraceFailedCall("LockVertexBuffer", result, kFunction, fileName);
         return false;
+    }
+    if (!data) return false;
     const auto* first = static_cast<const MeshVertex*>(data);
     vertices->assign(first, first + mesh->GetNumVertices());
     mesh->UnlockVertexBuffer();
     return true;
 }
 
-bool ReadIndices(ID3DXMesh* mesh, std::vector<uint32_t>* indices) {
+bool ReadIndices(ID3DXMesh* mesh, std::vector<uint32_t>* indices, const char* fileName) {
     void* data = nullptr;
-    if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &data)) || !data) return false;
+    const HRESULT result = mesh->LockIndexBuffer(D3DLOCK_READONLY, &data);
+    if (FAILED(result)) {
+        TraceFailedCall("LockIndexBuffer", result, kFunction, fileName);
+        return false;
+    }
+    if (!data) return false;
     const size_t count = static_cast<size_t>(mesh->GetNumFaces()) * 3;
     indices->resize(count);
     if (mesh->GetOptions() & D3DXMESH_32BIT) {
@@ -96,20 +119,31 @@ bool HasZeroNormal(const std::vector<MeshVertex>& vertices) {
 }
 
 // The material-sorted mesh cut into one surface per range.
-void FillSurfaces(MeshEntity& mesh, ID3DXMesh* sorted, const std::vector<MaterialEntry>& entries) {
+void FillSurfaces(MeshEntity& mesh, ID3DXMesh* sorted, const std::vector<MaterialEntry>& entries,
+                  const char* fileName) {
     DWORD rangeCount = 0;
-    sorted->GetAttributeTable(nullptr, &rangeCount);
+    HRESULT result = sorted->GetAttributeTable(nullptr, &rangeCount);
+    if (FAILED(result)) TraceFailedCall("GetAttributeTable", result, kFunction, fileName);
     std::vector<D3DXATTRIBUTERANGE> table(rangeCount);
-    if (rangeCount) sorted->GetAttributeTable(table.data(), &rangeCount);
+    if (rangeCount) {
+        result = sorted->GetAttributeTable(table.data(), &rangeCount);
+        if (FAILED(result)) TraceFailedCall("GetAttributeTable", result, kFunction, fileName);
+    }
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
-    if (!ReadVertices(sorted, &vertices) || !ReadIndices(sorted, &indices)) return;
+    if (!ReadVertices(sorted, &vertices, fileName) || !ReadIndices(sorted, &indices, fileName))
+        return;
     // The normal computation trusts the indices; a file whose meshes the platform merged with
     // wrong index offsets must not reach it (its ranges are refused below instead).
     const bool indicesFit = std::all_of(indices.begin(), indices.end(),
                                         [&vertices](uint32_t i) { return i < vertices.size(); });
-    if (indicesFit && HasZeroNormal(vertices) && SUCCEEDED(D3DXComputeNormals(sorted, nullptr)))
-        ReadVertices(sorted, &vertices);
+    if (indicesFit && HasZeroNormal(vertices)) {
+        result = D3DXComputeNormals(sorted, nullptr);
+        if (SUCCEEDED(result))
+            ReadVertices(sorted, &vertices, fileName);
+        else
+            TraceFailedCall("D3DXComputeNormals", result, kFunction, fileName);
+    }
     const MaterialEntry untextured;
     float radius = -9999999.0f;
     for (const D3DXATTRIBUTERANGE& r : table) {
@@ -127,7 +161,7 @@ void FillSurfaces(MeshEntity& mesh, ID3DXMesh* sorted, const std::vector<Materia
         }
         surface->hasAlpha = entry.texture ? entry.transparent : 0;
         radius = FarthestFromOrigin(shape.vertices.data(), shape.vertices.size(), radius);
-        FillSurface(*surface, std::move(shape));
+        FillSurface(*surface, std::move(shape), kFunction);
         mesh.surfaces.push_back(std::move(surface));
     }
     if (!mesh.surfaces.empty()) mesh.radius = radius;
@@ -140,27 +174,34 @@ void ReadXFile(MeshEntity& mesh, const EngineString& fileName) {
     ComOwner<ID3DXMesh> loaded;
     ComOwner<ID3DXBuffer> adjacency, materials;
     DWORD materialCount = 0;
-    if (FAILED(D3DXLoadMeshFromXA(fileName.c_str(), D3DXMESH_SYSTEMMEM, device, adjacency.Receive(),
-                                  materials.Receive(), nullptr, &materialCount,
-                                  loaded.Receive())) ||
-        !loaded)
-        return;  // unreadable: the mesh stays registered without surfaces
+    const HRESULT result =
+        D3DXLoadMeshFromXA(fileName.c_str(), D3DXMESH_SYSTEMMEM, device, adjacency.Receive(),
+                           materials.Receive(), nullptr, &materialCount, loaded.Receive());
+    // Unreadable: the mesh stays registered without surfaces.
+    if (FAILED(result)) {
+        TraceFailedCall("D3DXLoadMeshFromXA", result, kFunction, fileName.c_str());
+        return;
+    }
+    if (!loaded) return;
     const std::vector<MaterialEntry> entries =
         ReadMaterials(materials.Get(), materialCount, parts.directory);
     materials.Reset();
     ComOwner<ID3DXMesh> clone;
-    loaded->CloneMeshFVF(D3DXMESH_SYSTEMMEM, kMeshVertexFormat, device, clone.Receive());
+    const HRESULT cloned =
+        loaded->CloneMeshFVF(D3DXMESH_SYSTEMMEM, kMeshVertexFormat, device, clone.Receive());
+    if (FAILED(cloned)) TraceFailedCall("CloneMeshFVF", cloned, kFunction, fileName.c_str());
     loaded.Reset();
     ComOwner<ID3DXMesh> sorted;
     if (clone) {
         const bool adjacencyFits =
             adjacency && adjacency->GetBufferSize() >= clone->GetNumFaces() * 3 * sizeof(DWORD);
-        clone->Optimize(
+        const HRESULT optimized = clone->Optimize(
             D3DXMESHOPT_ATTRSORT,
             adjacencyFits ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr,
             nullptr, nullptr, nullptr, sorted.Receive());
+        if (FAILED(optimized)) TraceFailedCall("Optimize", optimized, kFunction, fileName.c_str());
     }
-    if (sorted) FillSurfaces(mesh, sorted.Get(), entries);
+    if (sorted) FillSurfaces(mesh, sorted.Get(), entries, fileName.c_str());
     // Each surface took its own count; the loader's counts go back.
     for (const MaterialEntry& entry : entries)
         if (entry.texture) ReleaseTexture(entry.texture);

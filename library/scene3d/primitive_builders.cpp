@@ -44,7 +44,7 @@ PrimitiveShape BuildUnitCube() {
 }
 
 bool BuildSphere(int32_t segments, PrimitiveShape* shape) {
-    if (segments < 1 || segments > 255) return false;
+    if (segments < 1 || segments > kMaxSphereSegments) return false;
     const int32_t n = segments;
     const float ringStep = kPi / static_cast<float>(n);
     const float segmentStep = kTwoPi / static_cast<float>(n);

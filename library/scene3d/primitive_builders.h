@@ -21,6 +21,12 @@ static_assert(sizeof(MeshVertex) == 40, "the 0x212 vertex format is 40 bytes");
 constexpr uint32_t kMeshVertexFormat = 0x212;
 constexpr uint32_t kTriangleList = 4;
 constexpr uint32_t kTriangleStrip = 5;
+// Surfaces are indexed with 16 bits, so one surface holds at most this many vertices.
+constexpr uint32_t kMaxSurfaceVertices = 65536;
+// A sphere of n segments has (n + 1) x (n + 1) vertices.
+constexpr int32_t kMaxSphereSegments = 255;
+static_assert((kMaxSphereSegments + 1) * (kMaxSphereSegments + 1) <= int32_t(kMaxSurfaceVertices),
+              "every sphere fits one surface");
 
 struct PrimitiveShape {
     std::vector<MeshVertex> vertices;

@@ -158,19 +158,21 @@ Mat4 FromDeviceMatrix(const D3DMATRIX& m);
 // Surfaces (mesh_surfaces.cpp).
 // White material with ambient = diffuse.
 D3DMATERIAL9 WhiteMaterial();
-// Takes the shape's data, creates the managed buffers and computes the bounds.
-void FillSurface(Surface& surface, PrimitiveShape shape);
-std::unique_ptr<Surface> CopySurface(const Surface& source);
+// Takes the shape's data, creates the managed buffers and computes the bounds. function names the
+// library function traced when a buffer cannot be made or filled (here and below).
+void FillSurface(Surface& surface, PrimitiveShape shape, const char* function);
+std::unique_ptr<Surface> CopySurface(const Surface& source, const char* function);
 void SetStageTexture(Surface& surface, IDirect3DTexture9* texture, int32_t stage, int32_t mode);
 // Re-sends the surface's vertices to its buffer after they changed.
-void UploadVertices(Surface& surface);
+void UploadVertices(Surface& surface, const char* function);
 // `lit` = 0 draws with lighting off (the sky).
 void DrawSurface(const Surface& surface, bool lit);
 // A mesh draw as DrawEntity does it: transparent surfaces queued unless immediate.
 void DrawMesh(MeshEntity& mesh, bool immediate, bool lit);
 
 // Texture cache (texture_cache.cpp): one count per holder; the last release frees the texture.
-IDirect3DTexture9* AcquireTexture(const EngineString& name);
+// A name that does not load is traced once as function(name) and then remembered as no texture.
+IDirect3DTexture9* AcquireTexture(const EngineString& name, const char* function);
 void RetainTexture(IDirect3DTexture9* texture);
 void ReleaseTexture(IDirect3DTexture9* texture);
 // Number of holders of a texture (0 when it is not cached).

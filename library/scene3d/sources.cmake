@@ -4,6 +4,7 @@ ardelix_core_sources(
   model_files.cpp
   primitive_builders.cpp
   scene_math.cpp
+  terrain_bmp.cpp
   terrain_grid.cpp
   transparent_queue.cpp
   view_frustum.cpp

@@ -1,11 +1,9 @@
 // Terrain geometry: the shared patch indices, the quadtree with its leaf vertices, height sampling
 // (wrapping by the sample mask on both sides, so negative coordinates are floored, not truncated),
-// the segment tests, and map pixels copied from BMP file images in memory that files are read into.
+// the segment tests, and fields built from height and shade maps read by terrain_bmp.
 #include "scene3d/terrain_grid.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "scene3d/view_frustum.h"
@@ -15,12 +13,12 @@ std::vector<uint16_t> PatchStripIndices() {
     indices.reserve(kPatchStripIndexCount);
     for (int i = 0; i < kPatchCells; ++i) {
         for (int j = 0; j < kPatchVertices; ++j) {
-            indices.push_back(static_cast<uint16_t>(j + 17 * i));
-            indices.push_back(static_cast<uint16_t>(j + 17 * (i + 1)));
+            indices.push_back(static_cast<uint16_t>(j + kPatchVertices * i));
+            indices.push_back(static_cast<uint16_t>(j + kPatchVertices * (i + 1)));
         }
         if (i < kPatchCells - 1) {
-            indices.push_back(static_cast<uint16_t>(16 + 17 * (i + 1)));
-            indices.push_back(static_cast<uint16_t>(17 * (i + 1)));
+            indices.push_back(static_cast<uint16_t>(kPatchCells + kPatchVertices * (i + 1)));
+            indices.push_back(static_cast<uint16_t>(kPatchVertices * (i + 1)));
         }
     }
     return indices;
@@ -31,8 +29,9 @@ std::vector<uint16_t> PatchPickTriangles() {
     triangles.reserve(kPatchPickTriangles * 3);
     for (int i = 0; i < kPatchCells; ++i)
         for (int j = 0; j < kPatchCells; ++j) {
-            const int e = j + 17 * i;
-            for (int v : {e + 1, e, e + 17, e + 1, e + 17, e + 18})
+            const int e = j + kPatchVertices * i;
+            for (int v :
+                 {e + 1, e, e + kPatchVertices, e + 1, e + kPatchVertices, e + kPatchVertices + 1})
                 triangles.push_back(static_cast<uint16_t>(v));
         }
     return triangles;
@@ -42,22 +41,31 @@ namespace {
 
 void BuildLeaf(TerrainNode& node, const TerrainField& field, const uint8_t* shade) {
     const float cell = field.cellSize;
-    const int32_t ox = static_cast<int32_t>(node.centre.x / cell - 8.0f + 256.0f);
-    const int32_t oz = static_cast<int32_t>(node.centre.z / cell - 8.0f + 256.0f);
+    // The sample under the leaf's first vertex: its centre in cells from the field's corner,
+    // less half a leaf.
+    const float halfLeaf = static_cast<float>(kPatchCells / 2);
+    const float halfField = static_cast<float>(kTerrainHalfSamples);
+    const int32_t ox = static_cast<int32_t>(node.centre.x / cell - halfLeaf + halfField);
+    const int32_t oz = static_cast<int32_t>(node.centre.z / cell - halfLeaf + halfField);
+    const float cells = static_cast<float>(kPatchCells);
+    const float samples = static_cast<float>(kTerrainSamples);
     node.vertices.resize(kPatchVertexCount);
     for (int i = 0; i < kPatchVertices; ++i)
         for (int j = 0; j < kPatchVertices; ++j) {
             ColourVertex& v = node.vertices[static_cast<size_t>(i * kPatchVertices + j)];
-            v.x = 2.0f * node.halfSize * (static_cast<float>(j) / 16.0f - 0.5f) + node.centre.x;
-            v.z = 2.0f * node.halfSize * (static_cast<float>(i) / 16.0f - 0.5f) + node.centre.z;
+            v.x = 2.0f * node.halfSize * (static_cast<float>(j) / cells - 0.5f) + node.centre.x;
+            v.z = 2.0f * node.halfSize * (static_cast<float>(i) / cells - 0.5f) + node.centre.z;
             const int32_t c = (ox + j) & kTerrainSampleMask, r = (oz + i) & kTerrainSampleMask;
-            v.y = field.heights.empty() ? 0.0f : field.heights[static_cast<size_t>(c + r * 512)];
-            v.u0 = static_cast<float>(ox + j) / 512.0f;
-            v.v0 = static_cast<float>(512 - (oz + i)) / 512.0f;
+            v.y = field.heights.empty()
+                      ? 0.0f
+                      : field.heights[static_cast<size_t>(c + r * kTerrainSamples)];
+            v.u0 = static_cast<float>(ox + j) / samples;
+            v.v0 = static_cast<float>(kTerrainSamples - (oz + i)) / samples;
             v.u1 = v.u0 * kDetailRepeat;
             v.v1 = v.v0 * kDetailRepeat;
             if (shade) {
-                const uint32_t s = shade[((oz + i) & 255) * 256 + ((ox + j) & 255)];
+                const uint32_t s = shade[((oz + i) & kShadeSampleMask) * kShadeSamples +
+                                         ((ox + j) & kShadeSampleMask)];
                 v.colour = 0xFF000000u + s * 0x010101u;
             } else {
                 v.colour = 0xFFFFFFFFu;
@@ -71,7 +79,8 @@ std::unique_ptr<TerrainNode> BuildNode(TerrainField& field, Vec3 centre, float h
     node->centre = centre;
     node->halfSize = halfSize;
     node->top = top;
-    if (8.0f * field.cellSize < halfSize) {
+    // Halved until a node is one leaf wide.
+    if (static_cast<float>(kPatchCells / 2) * field.cellSize < halfSize) {
         const float h = halfSize / 2.0f;
         const Vec3 centres[4] = {{centre.x - h, 0, centre.z + h},
                                  {centre.x + h, 0, centre.z + h},
@@ -108,31 +117,33 @@ bool SegmentHitsNode(const TerrainNode& node, const std::vector<uint16_t>& pick,
 
 TerrainField BuildTerrainField(float size, const float* heights, const uint8_t* shade, float top) {
     TerrainField field;
-    field.cellSize = size * 0.00390625f;
+    field.cellSize = size / static_cast<float>(kTerrainHalfSamples);
     if (heights)
         field.heights.assign(heights, heights + kTerrainSamples * kTerrainSamples);
     else
         field.heights.assign(static_cast<size_t>(kTerrainSamples * kTerrainSamples), 0.0f);
     // A size that is not a positive finite number would never reach leaf size.
     if (!(field.cellSize > 0.0f) || !std::isfinite(field.cellSize)) return field;
-    field.root = BuildNode(field, {0, 0, 0}, 256.0f * field.cellSize, top, shade);
+    field.root = BuildNode(field, {0, 0, 0},
+                           static_cast<float>(kTerrainHalfSamples) * field.cellSize, top, shade);
     return field;
 }
 
 float SampleFieldHeight(const TerrainField& field, float x, float z) {
     if (field.heights.empty() || !(field.cellSize > 0.0f)) return 0.0f;
-    const double fx = 256.0 + static_cast<double>(x / field.cellSize);
-    const double fz = 256.0 + static_cast<double>(z / field.cellSize);
+    const double fx = kTerrainHalfSamples + static_cast<double>(x / field.cellSize);
+    const double fz = kTerrainHalfSamples + static_cast<double>(z / field.cellSize);
     if (!std::isfinite(fx) || !std::isfinite(fz)) return 0.0f;
     const double floorX = std::floor(fx), floorZ = std::floor(fz);
     const float tx = static_cast<float>(fx - floorX), tz = static_cast<float>(fz - floorZ);
     // Wrapped in double first: the floored value may lie far outside the int range.
     auto wrap = [](double v) {
-        const double m = std::fmod(v, 512.0);
-        return static_cast<int32_t>(m < 0 ? m + 512.0 : m) & kTerrainSampleMask;
+        const double m = std::fmod(v, double(kTerrainSamples));
+        return static_cast<int32_t>(m < 0 ? m + kTerrainSamples : m) & kTerrainSampleMask;
     };
     const int32_t c0 = wrap(floorX), c1 = (c0 + 1) & kTerrainSampleMask;
-    const int32_t r0 = wrap(floorZ) * 512, r1 = ((wrap(floorZ) + 1) & kTerrainSampleMask) * 512;
+    const int32_t r0 = wrap(floorZ) * kTerrainSamples;
+    const int32_t r1 = ((wrap(floorZ) + 1) & kTerrainSampleMask) * kTerrainSamples;
     const std::vector<float>& h = field.heights;
     return ((1 - tx) * h[c0 + r0] + tx * h[c1 + r0]) * (1 - tz) +
            tz * ((1 - tx) * h[c0 + r1] + tx * h[c1 + r1]);
@@ -153,62 +164,13 @@ bool SegmentMissesBox(Vec3 p, Vec3 q, Vec3 centre, Vec3 e) {
 
 bool SegmentHitsField(const TerrainField& field, Vec3 p, Vec3 q) {
     // A non-finite end point crosses no triangle, but it also fails every box test's rejection
-    // (comparisons with NaN are false), which would walk all 1024 leaves triangle by triangle.
+    // (comparisons with NaN are false), which would walk every leaf triangle by triangle.
     auto finite = [](Vec3 v) {
         return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
     };
     if (!field.root || !finite(p) || !finite(q)) return false;
     static const std::vector<uint16_t> pick = PatchPickTriangles();
     return SegmentHitsNode(*field.root, pick, p, q);
-}
-
-namespace {
-
-constexpr size_t kBmpHeaderBytes = 54;
-
-// The byte count a width x height pixel block takes, or 0 when the sizes are not positive.
-size_t PixelBytes(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) return 0;
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-}
-
-// The first `limit` bytes of a file (fewer when it is shorter); empty when it cannot be opened.
-std::vector<uint8_t> ReadFileStart(const char* fileName, size_t limit) {
-    std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(fileName, "rb");
-    if (!file) return bytes;
-    bytes.resize(limit);
-    bytes.resize(std::fread(bytes.data(), 1, limit, file));
-    std::fclose(file);
-    return bytes;
-}
-
-}  // namespace
-
-size_t CopyBmpPixels(BmpImage image, int32_t width, int32_t height, uint8_t* buffer) {
-    const size_t wanted = PixelBytes(width, height);
-    if (!image.bytes || !buffer || wanted == 0 || image.size <= kBmpHeaderBytes) return 0;
-    const size_t count = std::min(wanted, image.size - kBmpHeaderBytes);
-    std::memcpy(buffer, image.bytes + kBmpHeaderBytes, count);
-    return count;
-}
-
-size_t ReadBmpPixels(const char* fileName, int32_t width, int32_t height, uint8_t* buffer) {
-    const size_t wanted = PixelBytes(width, height);
-    if (!fileName || !buffer || wanted == 0) return 0;
-    const std::vector<uint8_t> file = ReadFileStart(fileName, kBmpHeaderBytes + wanted);
-    return CopyBmpPixels({file.data(), file.size()}, width, height, buffer);
-}
-
-std::vector<uint8_t> ExtractPixelChannel(int32_t channel, const uint8_t* pixels, int32_t width,
-                                         int32_t height) {
-    std::vector<uint8_t> bytes;
-    if (channel < 0 || channel > 2 || !pixels || width <= 0 || height <= 0) return bytes;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    bytes.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = pixels[i * 3 + static_cast<size_t>(channel)];
-    return bytes;
 }
 
 TerrainField LoadTerrainFieldFromImages(BmpImage heightImage, const BmpImage* shadeImage,
@@ -229,19 +191,19 @@ TerrainField LoadTerrainFieldFromImages(BmpImage heightImage, const BmpImage* sh
         shade = ExtractPixelChannel(0, shadePixels.data(), kShadeSamples, kShadeSamples);
     }
     return BuildTerrainField(size, heights.data(), shade.empty() ? nullptr : shade.data(),
-                             heightScale * 512.0f);
+                             heightScale * kHeightBoundPerScale);
 }
 
 TerrainField LoadTerrainField(const char* heightFile, const char* shadeFile, float size,
                               float heightScale) {
-    auto read = [](const char* name, int32_t side) {
-        return name ? ReadFileStart(name, kBmpHeaderBytes + PixelBytes(side, side))
-                    : std::vector<uint8_t>();
-    };
-    const std::vector<uint8_t> heightBytes = read(heightFile, kTerrainSamples);
+    // Only LoadHeightTerrain reads map files.
+    constexpr const char* kFunction = "LoadHeightTerrain";
+    const std::vector<uint8_t> heightBytes =
+        ReadBmpFile(heightFile, kTerrainSamples, kTerrainSamples, kFunction);
     const bool white = shadeFile && std::strcmp(shadeFile, "white") == 0;
     const std::vector<uint8_t> shadeBytes =
-        white ? std::vector<uint8_t>() : read(shadeFile, kShadeSamples);
+        white ? std::vector<uint8_t>()
+              : ReadBmpFile(shadeFile, kShadeSamples, kShadeSamples, kFunction);
     const BmpImage shades{shadeBytes.data(), shadeBytes.size()};
     return LoadTerrainFieldFromImages({heightBytes.data(), heightBytes.size()},
                                       white ? nullptr : &shades, size, heightScale);

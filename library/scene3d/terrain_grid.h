@@ -1,7 +1,7 @@
 // The terrain's height field and quadtree as plain data: 512 x 512 samples, leaves of 17 x 17
-// vertices sharing one strip index list, bilinear height sampling that wraps on both sides, the
-// segment tests, and the BMP pixel reader the height and shade maps come from. No device: the
-// drawing code gives each leaf a vertex buffer made from the vertices built here.
+// vertices sharing one strip index list, bilinear height sampling that wraps on both sides, and the
+// segment tests; the height and shade maps come through the BMP reader in terrain_bmp. No device:
+// the drawing code gives each leaf a vertex buffer made from the vertices built here.
 #pragma once
 
 #include <cstddef>
@@ -10,17 +10,30 @@
 #include <vector>
 
 #include "scene3d/scene_math.h"
+#include "scene3d/terrain_bmp.h"
 
-constexpr int32_t kTerrainSamples = 512;  // samples per side
-constexpr int32_t kTerrainHalfSamples = 256;
-constexpr int32_t kTerrainSampleMask = 511;
-constexpr int32_t kPatchVertices = 17;  // vertices per side of a leaf
+// The height map is a 512 x 512 BMP, one sample per pixel, and the terrain spans -size .. +size:
+// a cell (the distance between samples) is size / 256. Sample indices wrap by the mask.
+constexpr int32_t kTerrainSamples = 512;
+constexpr int32_t kTerrainHalfSamples = kTerrainSamples / 2;
+constexpr int32_t kTerrainSampleMask = kTerrainSamples - 1;
+// A leaf is 16 x 16 cells, so its 17 x 17 vertices (289) fit one 16-bit strip drawn in one call,
+// and the quadtree of a 512-sample field has 32 x 32 leaves.
 constexpr int32_t kPatchCells = 16;
-constexpr int32_t kShadeSamples = 256;  // shade map side (wraps with 255)
-constexpr float kDetailRepeat = 90.0f;
+constexpr int32_t kPatchVertices = kPatchCells + 1;  // vertices per side of a leaf
+// The shade map is a 256 x 256 BMP; its indices wrap by its mask, so it repeats twice across the
+// terrain in each direction.
+constexpr int32_t kShadeSamples = 256;
+constexpr int32_t kShadeSampleMask = kShadeSamples - 1;
+constexpr float kDetailRepeat = 90.0f;  // times the detail texture repeats across the terrain
+// The height bound culling and segment tests use: a map terrain's is 512 x its height scale (the
+// largest map byte is 255), a flat terrain's 512.
+constexpr float kHeightBoundPerScale = 512.0f;
 constexpr uint32_t kPatchVertexCount = kPatchVertices * kPatchVertices;  // 289
-constexpr uint32_t kPatchStripPrimitives = 4 * 16 + 2 * 16 * 16 - 4;     // 572
-constexpr uint32_t kPatchStripIndexCount = 2 * 16 + 2 * 16 * 17 - 2;     // 574
+// Two indices per vertex of every row of cells, and two repeated indices between rows.
+constexpr uint32_t kPatchStripIndexCount =
+    2 * kPatchVertices * kPatchCells + 2 * (kPatchCells - 1);            // 574
+constexpr uint32_t kPatchStripPrimitives = kPatchStripIndexCount - 2;    // 572, degenerate ones too
 constexpr uint32_t kPatchPickTriangles = 2 * kPatchCells * kPatchCells;  // 512
 
 // Position, ARGB colour and two texture coordinate sets: vertex format 0x242, 32 bytes.
@@ -66,11 +79,6 @@ TerrainField BuildTerrainField(float size, const float* heights, const uint8_t* 
 TerrainField LoadTerrainField(const char* heightFile, const char* shadeFile, float size,
                               float heightScale);
 
-// The bytes of a BMP file as read; none (null, 0) for a missing file.
-struct BmpImage {
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-};
 // LoadTerrainField over file images already in memory; shades null stands for "white".
 TerrainField LoadTerrainFieldFromImages(BmpImage heights, const BmpImage* shades, float size,
                                         float heightScale);
@@ -84,12 +92,3 @@ float SampleFieldHeight(const TerrainField& field, float x, float z);
 bool SegmentHitsField(const TerrainField& field, Vec3 p, Vec3 q);
 // The separating-axis test of a segment against a box (centre, half extents); true = misses.
 bool SegmentMissesBox(Vec3 p, Vec3 q, Vec3 centre, Vec3 halfExtents);
-
-// Reads up to width x height x 3 bytes that follow the 54-byte BMP headers into buffer; a
-// missing or short file leaves the rest of the buffer as it was. Returns the bytes read.
-size_t ReadBmpPixels(const char* fileName, int32_t width, int32_t height, uint8_t* buffer);
-// The same for a file image of size bytes in memory: what ReadBmpPixels reads the file through.
-size_t CopyBmpPixels(BmpImage image, int32_t width, int32_t height, uint8_t* buffer);
-// Byte `channel` (0, 1, 2) of every 3-byte pixel, in order; empty for another channel.
-std::vector<uint8_t> ExtractPixelChannel(int32_t channel, const uint8_t* pixels, int32_t width,
-                                         int32_t height);

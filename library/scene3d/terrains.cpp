@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/state_cache.h"
@@ -23,62 +24,78 @@ struct Terrain {
     D3DMATRIX matrix = ToDeviceMatrix(IdentityMatrix());
 };
 
-std::unique_ptr<Registry<Terrain>>& Terrains() {
-    static std::unique_ptr<Registry<Terrain>>& terrains = *new std::unique_ptr<Registry<Terrain>>;
+// Started by the first terrain made. Never destroyed, as the scene's own state: terrains go with
+// StopTerrains at shutdown, and no device buffer may be released by an exit-time destructor.
+StartableRegistry<Terrain>& Terrains() {
+    static StartableRegistry<Terrain>& terrains = *new StartableRegistry<Terrain>;
     return terrains;
 }
 
-Terrain* FindTerrain(int32_t handle) {
-    return Terrains() ? Terrains()->Lookup(handle) : nullptr;
-}
-
-bool CreateIndexBuffer(Terrain& terrain) {
+bool CreateIndexBuffer(Terrain& terrain, const char* function) {
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return false;
     const std::vector<uint16_t> indices = PatchStripIndices();
-    if (FAILED(device->CreateIndexBuffer(kPatchStripIndexCount * 2, D3DUSAGE_WRITEONLY,
-                                         D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                         terrain.indexBuffer.Receive(), nullptr)))
+    HRESULT result =
+        device->CreateIndexBuffer(kPatchStripIndexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                  D3DPOOL_MANAGED, terrain.indexBuffer.Receive(), nullptr);
+    if (FAILED(result)) {
+        TraceFailedCall("CreateIndexBuffer", result, function);
         return false;
+    }
     void* data = nullptr;
-    if (FAILED(terrain.indexBuffer->Lock(0, 0, &data, 0)) || !data) return false;
+    result = terrain.indexBuffer->Lock(0, 0, &data, 0);
+    if (FAILED(result)) {
+        TraceFailedCall("IDirect3DIndexBuffer9::Lock", result, function);
+        return false;
+    }
+    if (!data) return false;
     std::memcpy(data, indices.data(), indices.size() * sizeof(uint16_t));
-    return SUCCEEDED(terrain.indexBuffer->Unlock());
+    result = terrain.indexBuffer->Unlock();
+    if (FAILED(result)) TraceFailedCall("IDirect3DIndexBuffer9::Unlock", result, function);
+    return SUCCEEDED(result);
 }
 
-void CreateLeafBuffers(Terrain& terrain, const TerrainNode& node) {
+void CreateLeafBuffers(Terrain& terrain, const TerrainNode& node, const char* function) {
     if (!node.IsLeaf()) {
         for (const auto& child : node.children)
-            CreateLeafBuffers(terrain, *child);
+            CreateLeafBuffers(terrain, *child, function);
         return;
     }
     ComOwner<IDirect3DVertexBuffer9>& buffer =
         terrain.leafBuffers[static_cast<size_t>(node.leafIndex)];
-    if (FAILED(D3DDevice()->CreateVertexBuffer(kPatchVertexCount * sizeof(ColourVertex),
-                                               D3DUSAGE_WRITEONLY, kColourVertexFormat,
-                                               D3DPOOL_MANAGED, buffer.Receive(), nullptr)))
+    HRESULT result = D3DDevice()->CreateVertexBuffer(kPatchVertexCount * sizeof(ColourVertex),
+                                                     D3DUSAGE_WRITEONLY, kColourVertexFormat,
+                                                     D3DPOOL_MANAGED, buffer.Receive(), nullptr);
+    if (FAILED(result)) {
+        TraceFailedCall("CreateVertexBuffer", result, function);
         return;
+    }
     void* data = nullptr;
-    if (SUCCEEDED(buffer->Lock(0, 0, &data, 0)) && data) {
+    result = buffer->Lock(0, 0, &data, 0);
+    if (FAILED(result)) {
+        TraceFailedCall("IDirect3DVertexBuffer9::Lock", result, function);
+        return;
+    }
+    if (data) {
         std::memcpy(data, node.vertices.data(), node.vertices.size() * sizeof(ColourVertex));
         buffer->Unlock();
     }
 }
 
 // The index buffer first: without it the terrain keeps no heights and no tree.
-int32_t RegisterTerrain(TerrainField field) {
+int32_t RegisterTerrain(TerrainField field, const char* function) {
     auto terrain = std::make_unique<Terrain>();
-    if (CreateIndexBuffer(*terrain)) {
+    if (CreateIndexBuffer(*terrain, function)) {
         terrain->field = std::move(field);
         if (terrain->field.root) {
             terrain->leafBuffers.resize(static_cast<size_t>(terrain->field.leafCount));
-            CreateLeafBuffers(*terrain, *terrain->field.root);
+            CreateLeafBuffers(*terrain, *terrain->field.root, function);
         }
     } else {
         terrain->field.cellSize = field.cellSize;
     }
-    if (!Terrains()) Terrains() = std::make_unique<Registry<Terrain>>();
-    return Terrains()->Add(std::move(terrain));
+    if (!Terrains().IsStarted()) Terrains().Start();
+    return Terrains().Add(std::move(terrain));
 }
 
 // A node found wholly inside is drawn without further tests, and so is all below it.
@@ -93,8 +110,9 @@ void DrawNode(const Terrain& terrain, const TerrainNode& node, const ViewFrustum
             terrain.leafBuffers[static_cast<size_t>(node.leafIndex)].Get();
         if (!buffer) return;
         D3DDevice()->SetStreamSource(0, buffer, 0, sizeof(ColourVertex));
-        D3DDevice()->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, kPatchVertexCount, 0,
-                                          kPatchStripPrimitives);
+        const HRESULT drawn = D3DDevice()->DrawIndexedPrimitive(
+            D3DPT_TRIANGLESTRIP, 0, 0, kPatchVertexCount, 0, kPatchStripPrimitives);
+        if (FAILED(drawn)) TraceFailedCall("DrawIndexedPrimitive", drawn, "DrawTerrain");
         return;
     }
     for (const auto& child : node.children)
@@ -106,25 +124,33 @@ void DrawNode(const Terrain& terrain, const TerrainNode& node, const ViewFrustum
 int32_t LoadHeightTerrain(const EngineString& heightFile, const EngineString& shadeFile, float size,
                           float heightScale) {
     return RegisterTerrain(
-        LoadTerrainField(heightFile.c_str(), shadeFile.c_str(), size, heightScale));
+        LoadTerrainField(heightFile.c_str(), shadeFile.c_str(), size, heightScale),
+        "LoadHeightTerrain");
 }
 
 int32_t NewFlatTerrain(float size, float) {
-    return RegisterTerrain(BuildTerrainField(size, nullptr, nullptr, 512.0f));
+    return RegisterTerrain(BuildTerrainField(size, nullptr, nullptr, kHeightBoundPerScale),
+                           "NewFlatTerrain");
 }
 
 void SetTerrainTextures(int32_t handle, const EngineString& colourFile,
                         const EngineString& detailFile) {
-    Terrain* terrain = FindTerrain(handle);
+    Terrain* terrain = Terrains().Lookup(handle);
     IDirect3DDevice9* device = D3DDevice();
     if (!terrain || !device) return;
     // Earlier textures are released by their owners rather than leaked.
-    D3DXCreateTextureFromFileA(device, colourFile.c_str(), terrain->colourTexture.Receive());
-    D3DXCreateTextureFromFileA(device, detailFile.c_str(), terrain->detailTexture.Receive());
+    auto load = [device](const EngineString& file, ComOwner<IDirect3DTexture9>& texture) {
+        const HRESULT result = D3DXCreateTextureFromFileA(device, file.c_str(), texture.Receive());
+        if (FAILED(result))
+            TraceFailedCall("D3DXCreateTextureFromFileA", result, "SetTerrainTextures",
+                            file.c_str());
+    };
+    load(colourFile, terrain->colourTexture);
+    load(detailFile, terrain->detailTexture);
 }
 
 void DrawTerrain(int32_t handle) {
-    Terrain* terrain = FindTerrain(handle);
+    Terrain* terrain = Terrains().Lookup(handle);
     IDirect3DDevice9* device = D3DDevice();
     if (!terrain || !device || !terrain->field.root) return;
     EnsureSceneBegun();
@@ -150,20 +176,20 @@ void DrawTerrain(int32_t handle) {
 }
 
 bool TerrainSegmentHit(int32_t handle, const D3DXVECTOR3* p, const D3DXVECTOR3* q) {
-    const Terrain* terrain = FindTerrain(handle);
+    const Terrain* terrain = Terrains().Lookup(handle);
     if (!terrain || !p || !q) return false;
     return SegmentHitsField(terrain->field, {p->x, p->y, p->z}, {q->x, q->y, q->z});
 }
 
 float SampleTerrainHeight(int32_t handle, float x, float z) {
-    const Terrain* terrain = FindTerrain(handle);
+    const Terrain* terrain = Terrains().Lookup(handle);
     return terrain ? SampleFieldHeight(terrain->field, x, z) : 0.0f;
 }
 
 void DeleteTerrain(int32_t handle) {
-    if (Terrains()) Terrains()->Delete(handle);
+    Terrains().Delete(handle);
 }
 
 void StopTerrains() {
-    Terrains().reset();
+    Terrains().Stop();
 }

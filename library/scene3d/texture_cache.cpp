@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "scene3d/scene_records.h"
 
@@ -22,7 +23,7 @@ TextureCache& Cache() {
 
 }  // namespace
 
-IDirect3DTexture9* AcquireTexture(const EngineString& name) {
+IDirect3DTexture9* AcquireTexture(const EngineString& name, const char* function) {
     TextureCache& cache = Cache();
     auto found = cache.byName.find(name);
     if (found != cache.byName.end()) {
@@ -31,8 +32,11 @@ IDirect3DTexture9* AcquireTexture(const EngineString& name) {
         return texture;
     }
     ComOwner<IDirect3DTexture9> texture;
-    if (IDirect3DDevice9* device = D3DDevice())
-        D3DXCreateTextureFromFileA(device, name.c_str(), texture.Receive());
+    if (IDirect3DDevice9* device = D3DDevice()) {
+        const HRESULT result = D3DXCreateTextureFromFileA(device, name.c_str(), texture.Receive());
+        if (FAILED(result))
+            TraceFailedCall("D3DXCreateTextureFromFileA", result, function, name.c_str());
+    }
     IDirect3DTexture9* raw = texture.Get();
     cache.byName.emplace(name, std::move(texture));
     if (raw) cache.counts[raw] = 1;

@@ -12,6 +12,7 @@
 
 #include "ardelix/files.h"
 #include "files/gzip_inflate.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -118,6 +119,19 @@ TEST(GzipBlocks, DamagedOrTruncatedMembersFail) {
     Bytes badData = gz;
     badData[20] ^= 0xFF;
     EXPECT_FALSE(Gunzip(badData, &out));
+}
+
+// A block that does not inflate leaves one trace line; a good one leaves none.
+TEST(GzipBlocks, DamagedDataIsTraced) {
+    const Bytes gz = Gzip(Sample(20000, 5));
+    TraceCapture trace;
+    Bytes out;
+    ASSERT_TRUE(Gunzip(gz, &out));
+    EXPECT_TRUE(trace.Lines().empty());
+    EXPECT_FALSE(Gunzip(Bytes(gz.begin(), gz.begin() + long(gz.size() / 2)), &out));
+    EXPECT_EQ(trace.Lines(),
+              std::vector<std::string>{
+                  "ardelix: damaged gzip data or out of memory in GunzipMemoryBlock()"});
 }
 
 TEST(GzipBlocks, LimitedDecoderStopsAtItsLimit) {

@@ -13,6 +13,7 @@
 #include "ardelix/shell_services.h"
 #include "files/files_lifecycle.h"
 #include "support/temp_folder.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -255,6 +256,30 @@ TEST_F(Streams, InvalidHandlesDoNothing) {
     EXPECT_EQ(Str(StreamPath(directory)), ".");
     EXPECT_TRUE(StreamAtEnd(directory));
     EXPECT_FALSE(Str(NextDirectoryEntry(directory)).empty());
+}
+
+// Files that cannot be opened and folders that do not exist leave one line each with the Win32
+// reason, the public function and the path.
+TEST_F(Streams, FailedOpensAreTracedWithTheReason) {
+    TraceCapture trace;
+    EXPECT_EQ(OpenFileForReading("no-such-file.bin"), 0);
+    EXPECT_EQ(trace.Lines(), std::vector<std::string>{
+                                 "ardelix: fopen failed ERROR_FILE_NOT_FOUND (0x80070002, "
+                                 "file not found) in OpenFileForReading(\"no-such-file.bin\")"});
+    trace.Clear();
+    EXPECT_EQ(OpenDirectory("no-such-folder"), 0);
+    EXPECT_EQ(trace.LinesWith({"GetFileAttributesA failed", "in OpenDirectory(\"no-such-folder\")"})
+                  .size(),
+              1u);
+    trace.Clear();
+    EXPECT_FALSE(ChangeDirectory("no-such-folder"));
+    EXPECT_EQ(trace.LinesWith({"SetCurrentDirectoryA failed", "in ChangeDirectory"}).size(), 1u);
+    trace.Clear();
+    MakeFile("here.bin", "x");
+    const int32_t present = OpenFileForReading("here.bin");
+    EXPECT_NE(present, 0);
+    CloseStream(present);
+    EXPECT_TRUE(trace.Lines().empty());
 }
 
 TEST(StreamTableLifecycle, NothingOpensBeforeTheTableExists) {

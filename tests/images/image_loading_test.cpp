@@ -5,7 +5,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+
+#include "support/temp_folder.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -72,7 +76,7 @@ TEST_F(ImageLoading, TextureExtentsOfAPictureSmallerThanItsTexture) {
     const int32_t image = LoadPicture(SolidTga(100, 60, 0xFF336699));
     ASSERT_NE(image, 0);
     uint32_t texWidth, texHeight;
-    TextureLevelSize(LookupImage(image)->textures[0].Get(), &texWidth, &texHeight);
+    TextureLevelSize(LookupImage(image)->textures[0].Get(), &texWidth, &texHeight, "test");
     EXPECT_FLOAT_EQ(LookupImage(image)->uMax, 100.0f / static_cast<float>(texWidth));
     EXPECT_FLOAT_EQ(LookupImage(image)->vMax, 60.0f / static_cast<float>(texHeight));
     if (texWidth == 128 && texHeight == 64) {
@@ -180,6 +184,54 @@ TEST_F(ImageLoading, FailedLoadsGiveHandleZeroAndTakeNoSlot) {
     EXPECT_EQ(CreateImageFrames(0, 8, 1), 0);
     EXPECT_EQ(CreateRenderImage(8, 0), 0);
     EXPECT_EQ(Images()->images.Count(), before);
+}
+
+// A missing file and a damaged picture each leave one trace line naming the failed D3DX call, the
+// loader and the file; a picture that loads leaves none.
+TEST_F(ImageLoading, FailedLoadsAreTracedWithLoaderAndFile) {
+    TempWorkingFolder folder;
+    std::vector<uint8_t> damaged = SolidTga(64, 64, 0xFFFFFFFF);
+    damaged.resize(40);
+    for (const auto& [name, bytes] : {std::make_pair("damaged.tga", damaged),
+                                      std::make_pair("good.tga", SolidTga(8, 8, 0xFF00FF00))}) {
+        std::FILE* file = std::fopen(name, "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    TraceCapture trace;
+    const int32_t good = LoadImageFile("good.tga");
+    EXPECT_NE(good, 0);
+    EXPECT_TRUE(trace.Lines().empty());
+    DeleteImage(good);
+
+    // The missing file fails at its header; the truncated one has a whole header and fails in
+    // decoding.
+    struct Case {
+        const char* path;
+        const char* call;
+        const char* where;
+    };
+    for (const Case& c :
+         {Case{"no such picture.png", "D3DXGetImageInfoFromFileA failed",
+               "in LoadImageFile(\"no such picture.png\")"},
+          Case{"damaged.tga", "D3DXCreateTextureFromFileExA failed D3DXERR_INVALIDDATA",
+               "in LoadImageFile(\"damaged.tga\")"}}) {
+        SCOPED_TRACE(c.path);
+        trace.Clear();
+        EXPECT_EQ(LoadImageFile(c.path), 0);
+        ASSERT_EQ(trace.Lines().size(), 1u);
+        EXPECT_EQ(trace.LinesWith({std::string("ardelix: ") + c.call, c.where}).size(), 1u)
+            << trace.Lines()[0];
+    }
+    trace.Clear();
+    EXPECT_EQ(LoadImageMemory(damaged.data(), static_cast<uint32_t>(damaged.size())), 0);
+    ASSERT_EQ(trace.Lines().size(), 1u);
+    EXPECT_EQ(
+        trace.LinesWith({"D3DXCreateTextureFromFileInMemoryEx failed", "in LoadImageMemory()"})
+            .size(),
+        1u)
+        << trace.Lines()[0];
 }
 
 TEST_F(ImageLoading, HandlesAndFramesThatNameNothingChangeNothing) {

@@ -75,4 +75,28 @@ TEST(PixelFormats, BytesPerPixel) {
     EXPECT_EQ(BufferBytesPerPixel(kFormatR8G8B8), 0u);
 }
 
+// Each size query over every format: textures only in the three image formats, block copies in
+// all of them, buffers in all but 24-bit; unknown formats (0, the next number) in none.
+TEST(PixelFormats, BytesPerPixelOfEveryFormatForEachUse) {
+    struct Case {
+        uint32_t format, texture, block, buffer;
+    };
+    const Case cases[] = {
+        {kFormatR8G8B8, 0, 3, 0},
+        {kFormatA8R8G8B8, 4, 4, 4},
+        {kFormatX8R8G8B8, 0, 4, 4},
+        {kFormatR5G6B5, 0, 2, 2},
+        {kFormatX1R5G5B5, 0, 2, 2},
+        {kFormatA1R5G5B5, 2, 2, 2},
+        {kFormatA4R4G4B4, 2, 2, 2},
+        {0, 0, 0, 0},
+        {27, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextureBytesPerPixel(c.format), c.texture) << c.format;
+        EXPECT_EQ(BlockBytesPerPixel(c.format), c.block) << c.format;
+        EXPECT_EQ(BufferBytesPerPixel(c.format), c.buffer) << c.format;
+    }
+}
+
 }  // namespace

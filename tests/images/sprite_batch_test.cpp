@@ -50,7 +50,7 @@ struct Rendered {
 
 std::vector<uint32_t> RenderImagePixels(int32_t image) {
     std::vector<uint32_t> pixels;
-    IDirect3DSurface9* copy = RenderSurfaceCopy(*LookupImage(image)->renderTarget);
+    IDirect3DSurface9* copy = RenderSurfaceCopy(*LookupImage(image)->renderTarget, "test");
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT locked;
     if (copy && SUCCEEDED(copy->GetDesc(&desc)) &&

@@ -34,7 +34,7 @@ TEST(EntryFileName, ReducesEveryNameToAPlainFileName) {
 TEST(EntryFileName, LongNamesKeepTheirEnd) {
     const std::string longName = "folder\\" + std::string(200, 'n') + ".ogg";
     const std::string reduced = EntryFileName("pk7_", longName.c_str());
-    EXPECT_EQ(reduced.size(), 4 + MaxEntryFileNameLength);
+    EXPECT_EQ(reduced.size(), 4 + kMaxEntryFileNameLength);
     EXPECT_EQ(reduced.substr(reduced.size() - 5), "n.ogg");
     // A cut that starts at a dot must not join it to a prefix ending in one.
     const std::string dots = std::string(100, '.');

@@ -11,6 +11,7 @@
 #include "support/image_device_fixture.h"
 #include "pack_test_files.h"
 #include "packs/pack_mount.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -168,10 +169,16 @@ TEST_F(PackLoaders, MissingOrDamagedEntriesGiveZero) {
 
     MountPack("damaged.qdf");
     ASSERT_EQ(GetPackVersion(MountedPack()), 210);
+    TraceCapture trace;
     EXPECT_EQ(LoadImageFromPack("GFX\\dot.tga"), 0);
+    EXPECT_EQ(trace.Lines(), std::vector<std::string>{"ardelix: the entry's bytes do not decode in "
+                                                      "LoadImageFromPack(\"GFX\\dot.tga\")"});
+    trace.Clear();
+    EXPECT_EQ(LoadImageFromPack("GFX\\none.tga"), 0);
+    EXPECT_EQ(trace.Lines(), std::vector<std::string>{"ardelix: no such entry in the mounted pack "
+                                                      "in LoadImageFromPack(\"GFX\\none.tga\")"});
     EXPECT_EQ(LoadImageFromPackEntry(1), 0);
     EXPECT_EQ(LoadFontFromPack("fonts\\arial.txt"), 0);
-    EXPECT_EQ(LoadImageFromPack("GFX\\none.tga"), 0);
     EXPECT_EQ(LoadImageFromPackEntry(GetPackEntryCount(MountedPack())), 0);
     EXPECT_EQ(LoadImageFromPackEntry(AllEntries), 0);
     EXPECT_EQ(LoadImageFromPackEntry(-1), 0);

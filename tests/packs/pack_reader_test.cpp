@@ -12,6 +12,7 @@
 #include "ardelix/packs.h"
 #include "packs/pack_reader.h"
 #include "pack_test_files.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -305,6 +306,44 @@ TEST(PackReader, FilesThatAreNotPacksGiveClosedPacks) {
     EXPECT_FALSE(IsPackFile(nullptr));
     for (const char* p : {"notapack.bin", "wrongversion.qdf", "short.qdf", "headeronly.qdf"})
         std::remove(p);
+}
+
+// A pack that stays closed says why in one trace line naming OpenPack and the path; an open pack
+// and the IsPackFile question leave none.
+TEST(PackReader, APackThatStaysClosedIsTracedWithItsReason) {
+    WriteAll("notapack.bin", Text(100, 1));
+    WriteAll("short.qdf", Bytes{'Z', 'Q', 'P'});
+    WritePack("good103.qdf", 103, SampleLayout(), PackEncoding::Lz);
+    TraceCapture trace;
+    for (const char* path : {"missing.qdf", "notapack.bin", "short.qdf"}) {
+        SCOPED_TRACE(path);
+        trace.Clear();
+        EXPECT_FALSE(IsPackFile(path));
+        PackPtr pack = Open(path);
+        const std::string reason = GetPackOpenFailure(pack.get());
+        EXPECT_EQ(trace.Lines(), std::vector<std::string>{"ardelix: " + reason + " in OpenPack(\"" +
+                                                          std::string(path) + "\")"});
+    }
+    trace.Clear();
+    EXPECT_EQ(GetPackVersion(Open("good103.qdf").get()), 103);
+    EXPECT_TRUE(trace.Lines().empty());
+    const Bytes noise = Text(64, 2);
+    PackPtr fromMemory(OpenPackMemory(noise.data(), noise.size()));
+    EXPECT_EQ(trace.LinesWith({"the file is not a pack", "in OpenPackMemory()"}).size(), 1u);
+    for (const char* p : {"notapack.bin", "short.qdf", "good103.qdf"})
+        std::remove(p);
+}
+
+TEST(PackReader, AWriterThatCannotCreateItsFileIsTraced) {
+    TraceCapture trace;
+    std::string error;
+    EXPECT_FALSE(
+        WritePackFile("no-such-folder/out.qdf", 210, SampleLayout(), PackEncoding::Raw, &error));
+    EXPECT_EQ(trace
+                  .LinesWith(
+                      {"cannot create the pack file", "in WritePackFile", "no-such-folder/out.qdf"})
+                  .size(),
+              1u);
 }
 
 // Offsets inside the sample 2.10 pack (root node at 20: value, subfolder count, file count, then

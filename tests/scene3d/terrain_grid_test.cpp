@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scene3d/terrain_grid.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -199,6 +200,21 @@ TEST(TerrainGrid, HeightAndShadeMapsFromFiles) {
     const std::vector<uint8_t> rgb{1, 2, 3, 4, 5, 6};
     EXPECT_EQ(ExtractPixelChannel(1, rgb.data(), 2, 1), (std::vector<uint8_t>{2, 5}));
     EXPECT_TRUE(ExtractPixelChannel(3, rgb.data(), 2, 1).empty());
+}
+
+// A map file that cannot be opened reads as nothing and leaves a line naming the loader and the
+// file; the "white" shade names no file and leaves none.
+TEST(TerrainGrid, MissingMapFilesAreTraced) {
+    TraceCapture trace;
+    LoadTerrainField("no-such-heights.bmp", "white", 128.0f, 1.0f);
+    ASSERT_EQ(trace.Lines().size(), 1u);
+    EXPECT_EQ(
+        trace.LinesWith({"fopen failed", "in LoadHeightTerrain(\"no-such-heights.bmp\")"}).size(),
+        1u);
+    trace.Clear();
+    LoadTerrainField("no-such-heights.bmp", "no-such-shades.bmp", 128.0f, 1.0f);
+    EXPECT_EQ(trace.LinesWith({"in LoadHeightTerrain(\"no-such-shades.bmp\")"}).size(), 1u);
+    EXPECT_EQ(trace.Lines().size(), 2u);
 }
 
 // File images in memory go through the same copy the files do: pixels after the 54 header bytes,
