@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+// The pixel budget of a load unless set otherwise: 2^28 pixels, 1 GiB of frames.
+constexpr uint64_t kGifPixelBudget = uint64_t{1} << 28;
+
 class GifByteReader;
 struct GifColourTable;
 
@@ -44,5 +47,5 @@ private:
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<std::unique_ptr<Frame>> frames;
-    uint64_t pixelBudget = uint64_t{1} << 28;  // 2^28 pixels: 1 GiB
+    uint64_t pixelBudget = kGifPixelBudget;
 };

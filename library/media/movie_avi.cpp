@@ -17,6 +17,8 @@
 
 namespace {
 
+// Side of the square picture every AVI is scaled into: one texture of a size every device has,
+// whatever the movie's own frame size.
 constexpr int kPictureSize = 256;
 // Larger than any real video frame side; the decompressors' buffer sizes are products of the
 // sides, which stay far from overflowing below it.
@@ -27,7 +29,7 @@ constexpr LONG kLargestFrameSide = 16384;
 bool LayoutFits(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
-    std::vector<uint8_t> head(AviHeadBytes);
+    std::vector<uint8_t> head(kAviHeadBytes);
     head.resize(std::fread(head.data(), 1, head.size(), file));
     bool fits = AviHeaderListsFit(head.data(), head.size());
     const int64_t size = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The pace until a frame with a delay sets one: five frames a second.
+constexpr uint32_t kPaceWithoutDelay = 200;
+
 class GifMovie : public Movie {
 public:
     bool Open(const char* path) {
@@ -44,7 +47,7 @@ private:
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t frameCount = 0;
-    uint32_t msPerFrame = 200;
+    uint32_t msPerFrame = kPaceWithoutDelay;
 };
 
 }  // namespace

@@ -1,25 +1,23 @@
 // MP3 sounds through DirectShow. Control interfaces are queried just before each call and released
 // right after it, so the graph is the only object a sound keeps; the last duration and position
-// any stream measured are kept for LastStreamDuration and LastStreamPosition.
+// any stream measured are kept in the sound system for LastStreamDuration and LastStreamPosition.
 #include "media/mp3_sound.h"
 
 #include <cstdio>
 
 #include "ardelix/sound.h"
 #include "media/id3_tag.h"
+#include "media/sound_system.h"
 #include "media/sound_volume.h"
 
 namespace {
-
-int64_t lastStreamDuration = 0;
-int64_t lastStreamPosition = 0;
 
 // False for a file whose leading ID3v2 tag claims more bytes than the file holds: there are no
 // frames to play, and the platform's player fails inside its own threads on such a tag.
 bool TagFitsFile(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return true;  // what cannot be opened is left to the player to refuse
-    uint8_t head[Id3HeaderBytes];
+    uint8_t head[kId3HeaderBytes];
     const size_t got = std::fread(head, 1, sizeof head, file);
     const int64_t size = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
     std::fclose(file);
@@ -107,14 +105,15 @@ bool StreamSound::IsPlaying() {
     if (FAILED(seeking->GetDuration(&duration)) || FAILED(seeking->GetCurrentPosition(&position))) {
         return true;  // no measure: as when the graph offers no seeking at all
     }
-    lastStreamDuration = duration;
-    lastStreamPosition = position;
+    SoundSystemState& system = SoundSystem();
+    system.lastStreamDuration = duration;
+    system.lastStreamPosition = position;
     return position < duration;
 }
 
 int64_t LastStreamDuration() {
-    return lastStreamDuration;
+    return SoundSystem().lastStreamDuration;
 }
 int64_t LastStreamPosition() {
-    return lastStreamPosition;
+    return SoundSystem().lastStreamPosition;
 }

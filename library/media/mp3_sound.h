@@ -2,6 +2,9 @@
 // requests each state accepts are decided in mp3_state.cpp.
 #pragma once
 
+// Before dshow.h, whose strsafe.h renames the wide printf functions the string header uses.
+#include <string>
+
 #include <windows.h>
 #include <dshow.h>
 

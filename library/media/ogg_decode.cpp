@@ -6,12 +6,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// DirectSound's largest buffer.
-constexpr int64_t MaximumPcmBytes = 0x0FFFFFFF;
-
-}  // namespace
+#include "media/sound_limits.h"
 
 bool DecodeOggFile(const char* path, PcmSamples* pcm) {
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
@@ -32,7 +27,8 @@ bool DecodeOggFile(const char* path, PcmSamples* pcm) {
     pcm->channels = uint16_t(info->channels);
     pcm->samplesPerSecond = uint32_t(info->rate);
     const int64_t frameBytes = 2 * int64_t(info->channels);
-    int64_t wanted = total < MaximumPcmBytes / frameBytes ? total * frameBytes : MaximumPcmBytes;
+    const int64_t largest = kLargestSoundBufferBytes;
+    int64_t wanted = total < largest / frameBytes ? total * frameBytes : largest;
     wanted -= wanted % frameBytes;
 
     pcm->bytes.clear();

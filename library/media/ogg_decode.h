@@ -12,5 +12,6 @@ struct PcmSamples {
 };
 
 // Decodes the stream until its end, a decoding error or the length the stream declares (at most
-// what one sound buffer can hold). False when the file cannot be opened or is not Ogg Vorbis.
+// kLargestSoundBufferBytes, what one sound buffer can hold). False when the file cannot be opened
+// or is not Ogg Vorbis.
 bool DecodeOggFile(const char* path, PcmSamples* pcm);

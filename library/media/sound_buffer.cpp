@@ -10,7 +10,7 @@
 namespace {
 
 // Volume, pan and frequency control, and position notification.
-constexpr DWORD BufferCapabilities =
+constexpr DWORD kBufferCapabilities =
     DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY;
 
 }  // namespace
@@ -21,7 +21,7 @@ HRESULT BufferSound::CreateBuffer(const WAVEFORMATEX& format, const uint8_t* sam
     if (device == nullptr) return E_FAIL;
     DSBUFFERDESC description{};
     description.dwSize = sizeof description;
-    description.dwFlags = BufferCapabilities;
+    description.dwFlags = kBufferCapabilities;
     description.dwBufferBytes = size;
     description.lpwfxFormat = const_cast<WAVEFORMATEX*>(&format);
     ComOwner<IDirectSoundBuffer> created;

@@ -66,7 +66,7 @@ protected:
     bool held = true;
 };
 
-// WAV files: PCM as stored, anything else converted to ConvertedWaveFormat through the Audio
+// WAV files: PCM as stored, anything else converted to kConvertedWaveFormat through the Audio
 // Compression Manager. Plays once per Play; looping is done by the frame pass.
 class WaveSound : public BufferSound {
 public:
@@ -90,4 +90,4 @@ protected:
 };
 
 // The fixed PCM format compressed WAV data is converted to: mono, 22050 Hz, 16 bits.
-extern const WAVEFORMATEX ConvertedWaveFormat;
+extern const WAVEFORMATEX kConvertedWaveFormat;

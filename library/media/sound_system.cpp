@@ -4,51 +4,36 @@
 #include "media/sound_system.h"
 
 #include <memory>
-#include <string>
 
-#include "core/com_owner.h"
-#include "core/registry.h"
 #include "media/sound_lifecycle.h"
 #include "media/sound_record.h"
 #include "shell/shell_state.h"
 
 namespace {
 
-constexpr uint32_t MaximumListedDevices = 10;
-
-struct ListedSoundDevice {
-    GUID guid{};
-    bool isDefault = true;  // enumeration names the default device without a GUID
-    std::string description;
-    std::string module;
-};
-
-struct SoundSystem {
-    Registry<Sound> sounds;
-};
-
-std::unique_ptr<SoundSystem> soundSystem;
-ComOwner<IDirectSound> soundDevice;
-ComOwner<IDirectSoundBuffer> primaryBuffer;
-ListedSoundDevice soundDeviceList[MaximumListedDevices];
-uint32_t soundDeviceCount = 0;
-
 BOOL CALLBACK ListSoundDevice(GUID* guid, const char* description, const char* module, void*) {
-    ListedSoundDevice& entry = soundDeviceList[soundDeviceCount];
+    SoundSystemState& system = SoundSystem();
+    ListedSoundDevice& entry = system.listedDevices[system.listedDeviceCount];
     entry.isDefault = guid == nullptr;
     entry.guid = guid ? *guid : GUID{};
     entry.description = description ? description : "";
     entry.module = module ? module : "";
-    ++soundDeviceCount;
-    return soundDeviceCount < MaximumListedDevices;
+    ++system.listedDeviceCount;
+    return system.listedDeviceCount < kMostListedSoundDevices;
 }
+
+// The primary buffer's format, what DirectSound mixes every sound into: 16-bit stereo, 44.1 kHz.
+constexpr WORD kPrimaryChannels = 2;
+constexpr DWORD kPrimarySamplesPerSecond = 44100;
+constexpr WORD kPrimaryBits = 16;
 
 // Asks for a primary format, but only one the device's capabilities admit.
 HRESULT SetPrimaryFormat(WORD channels, DWORD samplesPerSecond, WORD bits) {
-    if (!primaryBuffer) return E_FAIL;
+    SoundSystemState& system = SoundSystem();
+    if (!system.primaryBuffer) return E_FAIL;
     DSCAPS caps{};
     caps.dwSize = sizeof caps;
-    HRESULT result = soundDevice->GetCaps(&caps);
+    HRESULT result = system.device->GetCaps(&caps);
     if (FAILED(result)) return result;
     if ((channels == 1 && !(caps.dwFlags & DSCAPS_PRIMARYMONO)) ||
         (channels == 2 && !(caps.dwFlags & DSCAPS_PRIMARYSTEREO)) ||
@@ -63,56 +48,56 @@ HRESULT SetPrimaryFormat(WORD channels, DWORD samplesPerSecond, WORD bits) {
     format.wBitsPerSample = bits;
     format.nBlockAlign = WORD(channels * bits / 8);
     format.nAvgBytesPerSec = samplesPerSecond * format.nBlockAlign;
-    return primaryBuffer->SetFormat(&format);
+    return system.primaryBuffer->SetFormat(&format);
 }
 
 // Speaker configurations are the codes 1 to 5; anything else asks for none.
 HRESULT SetSpeakers(DWORD code) {
-    return soundDevice->SetSpeakerConfig(code <= 5 ? code : 0);
+    return SoundSystem().device->SetSpeakerConfig(code <= 5 ? code : 0);
 }
 
 void OpenSoundDevice() {
-    if (soundDevice) return;
-    if (FAILED(DirectSoundCreate(nullptr, soundDevice.Receive(), nullptr))) {
-        soundDevice.Reset();
+    SoundSystemState& system = SoundSystem();
+    if (system.device) return;
+    if (FAILED(DirectSoundCreate(nullptr, system.device.Receive(), nullptr))) {
+        system.device.Reset();
         return;
     }
-    if (FAILED(soundDevice->SetCooperativeLevel(Shell().window, DSSCL_PRIORITY))) return;
+    if (FAILED(system.device->SetCooperativeLevel(Shell().window, DSSCL_PRIORITY))) return;
     DSBUFFERDESC description{};
     description.dwSize = sizeof description;
     description.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
-    soundDevice->CreateSoundBuffer(&description, primaryBuffer.Receive(), nullptr);
-    SetPrimaryFormat(2, 44100, 16);
-    soundDeviceCount = 0;
+    system.device->CreateSoundBuffer(&description, system.primaryBuffer.Receive(), nullptr);
+    SetPrimaryFormat(kPrimaryChannels, kPrimarySamplesPerSecond, kPrimaryBits);
+    system.listedDeviceCount = 0;
     if (SUCCEEDED(DirectSoundEnumerateA(ListSoundDevice, nullptr))) SetSpeakers(DSSPEAKER_STEREO);
 }
 
 }  // namespace
 
-IDirectSound* SoundDevice() {
-    return soundDevice.Get();
-}
-IDirectSoundBuffer* PrimarySoundBuffer() {
-    return primaryBuffer.Get();
-}
-uint32_t ListedSoundDeviceCount() {
-    return soundDeviceCount;
+SoundSystemState& SoundSystem() {
+    static SoundSystemState state;
+    return state;
 }
 
 Sound* LookupSound(int32_t handle) {
-    return soundSystem ? soundSystem->sounds.Lookup(handle) : nullptr;
+    const SoundSystemState& system = SoundSystem();
+    return system.sounds ? system.sounds->Lookup(handle) : nullptr;
 }
 
 int32_t SoundSlotCount() {
-    return soundSystem ? soundSystem->sounds.Count() : 0;
+    const SoundSystemState& system = SoundSystem();
+    return system.sounds ? system.sounds->Count() : 0;
 }
 
 int32_t AddSound(std::unique_ptr<Sound> sound) {
-    return soundSystem ? soundSystem->sounds.Add(std::move(sound)) : 0;
+    SoundSystemState& system = SoundSystem();
+    return system.sounds ? system.sounds->Add(std::move(sound)) : 0;
 }
 
 bool DeleteSound(int32_t handle) {
-    return soundSystem && soundSystem->sounds.Delete(handle);
+    SoundSystemState& system = SoundSystem();
+    return system.sounds && system.sounds->Delete(handle);
 }
 
 Sound::~Sound() {
@@ -124,27 +109,29 @@ void EraseFileWithSound(int32_t handle, const EngineString& path) {
 }
 
 void StartSoundSystem() {
-    soundSystem = std::make_unique<SoundSystem>();
+    SoundSystem().sounds = std::make_unique<Registry<Sound>>();
     OpenSoundDevice();
 }
 
 void StopSoundSystem() {
-    if (soundSystem) {
+    SoundSystemState& system = SoundSystem();
+    if (system.sounds) {
         // Buffers and graphs go before the device that made them.
-        for (int32_t handle = 1; handle <= soundSystem->sounds.Count(); ++handle)
-            soundSystem->sounds.Delete(handle);
-        soundSystem.reset();
+        for (int32_t handle = 1; handle <= system.sounds->Count(); ++handle)
+            system.sounds->Delete(handle);
+        system.sounds.reset();
     }
-    for (ListedSoundDevice& entry : soundDeviceList)
+    for (ListedSoundDevice& entry : system.listedDevices)
         entry = ListedSoundDevice{};
-    soundDeviceCount = 0;
-    primaryBuffer.Reset();
-    soundDevice.Reset();
+    system.listedDeviceCount = 0;
+    system.primaryBuffer.Reset();
+    system.device.Reset();
 }
 
 void UpdateSounds() {
-    if (!soundSystem || !soundDevice) return;
-    soundSystem->sounds.ForEach([](int32_t, Sound& sound) {
+    SoundSystemState& system = SoundSystem();
+    if (!system.sounds || !system.device) return;
+    system.sounds->ForEach([](int32_t, Sound& sound) {
         if (sound.looping && !sound.IsPlaying() && !sound.IsHeld()) {
             sound.Rewind();
             sound.Play();

@@ -11,17 +11,17 @@
 #include "media/sound_record.h"
 #include "media/wav_chunks.h"
 
-const WAVEFORMATEX ConvertedWaveFormat = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+const WAVEFORMATEX kConvertedWaveFormat = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
 
 namespace {
 
-// Converts the samples to ConvertedWaveFormat; false when no installed codec can do it in one
+// Converts the samples to kConvertedWaveFormat; false when no installed codec can do it in one
 // step (a conversion that would also have to resample, for one).
 bool ConvertToPcm(const std::vector<uint8_t>& format, const std::vector<uint8_t>& samples,
                   std::vector<uint8_t>* converted) {
     HACMSTREAM stream = nullptr;
     auto* source = reinterpret_cast<WAVEFORMATEX*>(const_cast<uint8_t*>(format.data()));
-    WAVEFORMATEX target = ConvertedWaveFormat;
+    WAVEFORMATEX target = kConvertedWaveFormat;
     if (acmStreamOpen(&stream, nullptr, source, &target, nullptr, 0, 0, 0) != 0) return false;
     DWORD targetSize = 0;
     bool ok =
@@ -58,5 +58,5 @@ HRESULT WaveSound::Load(const EngineString& path) {
     }
     std::vector<uint8_t> converted;
     if (!ConvertToPcm(wave.format, wave.samples, &converted)) return E_FAIL;
-    return CreateBuffer(ConvertedWaveFormat, converted.data(), uint32_t(converted.size()));
+    return CreateBuffer(kConvertedWaveFormat, converted.data(), uint32_t(converted.size()));
 }

@@ -69,8 +69,8 @@ TEST(WaveChunks, FindsFormatAndDataPastOtherChunks) {
     PutChunk(chunks, "data", Samples(400));
     WaveFileData wave;
     ASSERT_TRUE(Parse(Riff(chunks), &wave));
-    EXPECT_EQ(wave.FormatTag(), WaveFormatPcm);
-    ASSERT_EQ(wave.format.size(), WaveFormatHeaderSize);
+    EXPECT_EQ(wave.FormatTag(), kWaveFormatPcm);
+    ASSERT_EQ(wave.format.size(), kWaveFormatHeaderSize);
     EXPECT_EQ(wave.format[16], 0);  // no extra bytes for PCM
     EXPECT_EQ(wave.samples, Samples(400));
 }
@@ -162,7 +162,7 @@ TEST(WaveChunks, ExtraByteCountNeverExceedsTheFormatChunk) {
         PutChunk(chunks, "data", Samples(64));
         WaveFileData wave;
         ASSERT_TRUE(Parse(Riff(chunks), &wave)) << c.chunkSize;
-        ASSERT_GE(wave.format.size(), WaveFormatHeaderSize + c.expected);
+        ASSERT_GE(wave.format.size(), kWaveFormatHeaderSize + c.expected);
         EXPECT_EQ(wave.format[16] | wave.format[17] << 8, c.expected)
             << "tag " << c.tag << " size " << c.chunkSize << " claimed " << c.claimed;
     }
