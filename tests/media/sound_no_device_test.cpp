@@ -1,7 +1,7 @@
 // A machine without audio: the test runs with PulseAudio pointed at nothing, so DirectSoundCreate
 // fails. The library must still work: sounds open as valid, silent handles, slots are reused, and
 // every request, the looping pass and shutdown are harmless.
-#include "sound/sound_test_support.h"
+#include "media/sound_test_support.h"
 
 #include "ardelix/sound.h"
 

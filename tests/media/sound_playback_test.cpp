@@ -2,7 +2,7 @@
 // path opens as, the buffer formats (compressed WAV converted to mono 22050 Hz 16-bit), playing
 // and ending in real time, looping by the frame pass, the values sent for volume, pan and
 // frequency, slot reuse, invalid handles and damaged files.
-#include "sound/sound_test_support.h"
+#include "media/sound_test_support.h"
 
 #include <cstdio>
 #include <vector>
