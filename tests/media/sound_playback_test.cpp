@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ardelix/sound.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ void WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
     ASSERT_NE(f, nullptr);
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-}
-
-std::vector<uint8_t> ReadBytes(const char* path) {
-    std::vector<uint8_t> bytes;
-    if (std::FILE* f = std::fopen(path, "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return bytes;
 }
 
 using SoundPlayback = SoundSystemTest;
@@ -270,7 +260,7 @@ TEST_F(SoundPlayback, InvalidHandlesDoNothing) {
 }
 
 TEST_F(SoundPlayback, DamagedAndMissingFilesGiveSilentHandles) {
-    const std::vector<uint8_t> wav = ReadBytes("tone_pcm.wav");
+    const std::vector<uint8_t> wav = ReadWholeFile("tone_pcm.wav");
     ASSERT_GT(wav.size(), 100u);
     WriteBytes("cut_header.wav", std::vector<uint8_t>(wav.begin(), wav.begin() + 30));
     std::vector<uint8_t> forged = wav;
