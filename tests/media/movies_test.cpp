@@ -234,7 +234,7 @@ TEST_F(Movies, EnteringADisplayModeClosesEveryMovie) {
     ASSERT_NE(avi, 0);
     ASSERT_NE(gif, 0);
     EXPECT_TRUE(AdvanceMovie(avi));
-    InitDisplay2D(800, 600, 32, 2, 0);  // shuts the previous mode down first
+    EnterModeAgain();  // shuts the previous mode down first
     EXPECT_FALSE(FileExists(handed)) << "the AVI movie was closed and its file deleted";
     EXPECT_FALSE(AdvanceMovie(avi));
     EXPECT_FALSE(AdvanceMovie(gif));

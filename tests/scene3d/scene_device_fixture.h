@@ -15,6 +15,7 @@
 #include "ardelix/graphics.h"
 #include "ardelix/scene3d.h"
 #include "support/back_buffer_pixels.h"
+#include "support/display_mode_fixture.h"
 #include "graphics/device_state.h"
 #include "graphics/state_cache.h"
 #include "scene3d/scene3d_lifecycle.h"
@@ -23,12 +24,9 @@
 constexpr int kSceneWidth = 320;
 constexpr int kSceneHeight = 240;
 
-class SceneDevice : public ::testing::Test {
+class SceneDevice : public DisplayModeSuite<kSceneWidth, kSceneHeight, DisplayKind::ThreeD,
+                                            ModeLifetime::Program> {
 protected:
-    static void SetUpTestSuite() {
-        if (!D3DDevice()) InitDisplay3D(kSceneWidth, kSceneHeight, 32, 2, 0);
-    }
-
     void SetUp() override {
         ASSERT_NE(D3DDevice(), nullptr);
         StopScene3D();  // every test starts without entities or terrains
