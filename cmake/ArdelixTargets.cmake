@@ -16,6 +16,13 @@ macro(ardelix_core_sources)
     list(APPEND ARDELIX_CORE_SOURCES "${CMAKE_CURRENT_LIST_DIR}/${_f}")
   endforeach()
 endmacro()
+# Files only ardelix_core takes (natively, and the library Windows tools link): what they define,
+# the Windows library defines its own way.
+macro(ardelix_core_library_sources)
+  foreach(_f ${ARGN})
+    list(APPEND ARDELIX_CORE_LIBRARY_SOURCES "${CMAKE_CURRENT_LIST_DIR}/${_f}")
+  endforeach()
+endmacro()
 macro(ardelix_windows_sources)
   foreach(_f ${ARGN})
     list(APPEND ARDELIX_WINDOWS_SOURCES "${CMAKE_CURRENT_LIST_DIR}/${_f}")

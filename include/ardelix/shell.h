@@ -47,4 +47,14 @@ void HideMouseCursor();
 /// Tears the library down, shows message in a "Runtime Error" box and ends the process with code 1.
 [[noreturn]] void FailWithRuntimeError(const EngineString& message);
 
+/// Receives each failure trace line (without a line end), such as
+/// `ardelix: CreateTexture failed D3DERR_OUTOFVIDEOMEMORY (0x8876017C, out of video memory) in
+/// LoadImage("hero.png")`. May be called from the network thread as well as the program's.
+typedef void (*ArdelixTraceHandler)(const char* line);
+/// Gives every failure trace line to handler, besides the debugger's output (OutputDebugStringA).
+/// Each failed platform call leaves one line; the same failure of the same function and subject
+/// is traced at most once in five seconds, and its next line says how many were suppressed. A null
+/// handler stops the calls; the debugger's output goes on.
+void SetTraceHandler(ArdelixTraceHandler handler);
+
 /// @}

@@ -1,3 +1,5 @@
-# What every subsystem shares: the owned string, the registry template, the COM owner and the
-# lifecycle step shape (the last three are header-only).
-ardelix_core_sources(engine_string.cpp library_version.cpp)
+# What every subsystem shares: the owned string, the registry template, the COM owner, the
+# lifecycle step shape (the last three are header-only) and the failure trace.
+ardelix_core_sources(engine_string.cpp failure_trace.cpp library_version.cpp)
+# The trace's output to the program's handler only; the Windows library has its own.
+ardelix_core_library_sources(trace_output_handler.cpp)

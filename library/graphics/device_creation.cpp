@@ -3,11 +3,16 @@
 // part of the teardown. Which subsystems start around it is the lifecycle table's business.
 #include <d3dx9.h>
 
+#include <string>
+
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/graphics_lifecycle.h"
 #include "graphics/state_cache.h"
 
 namespace {
+
+constexpr const char* kTraceFunction = "CreateGraphicsDevice";
 
 bool comInitialised = false;
 
@@ -41,7 +46,11 @@ void BuildDisplayModeList(IDirect3D9* d3d, std::vector<DisplayModeEntry>& list) 
         const UINT count = d3d->GetAdapterModeCount(0, format);
         for (UINT i = 0; i < count; ++i) {
             D3DDISPLAYMODE mode;
-            if (FAILED(d3d->EnumAdapterModes(0, format, i, &mode))) continue;
+            const HRESULT result = d3d->EnumAdapterModes(0, format, i, &mode);
+            if (FAILED(result)) {
+                TraceFailedCall("EnumAdapterModes", result, kTraceFunction, std::to_string(i));
+                continue;
+            }
             AddDisplayMode(list, DisplayModeEntry{mode.Width, mode.Height, mode.RefreshRate,
                                                   static_cast<std::uint32_t>(mode.Format)});
         }
@@ -60,7 +69,11 @@ DWORD VertexProcessingFor(IDirect3D9* d3d) {
 
 HRESULT CreateGraphicsDevice(HWND window, uint32_t width, uint32_t height, int32_t depth,
                              bool windowed) {
-    comInitialised = SUCCEEDED(CoInitialize(nullptr));
+    const HRESULT com = CoInitialize(nullptr);
+    comInitialised = SUCCEEDED(com);
+    // A thread whose COM is already set up in another model says so; the device works all the same.
+    if (!comInitialised && com != RPC_E_CHANGED_MODE)
+        TraceFailedCall("CoInitialize", com, kTraceFunction);
 
     GraphicsDeviceState& gd = GraphicsDevice();
     gd.modeWidth = width;
@@ -68,19 +81,29 @@ HRESULT CreateGraphicsDevice(HWND window, uint32_t width, uint32_t height, int32
     gd.modeDepth = (depth == 16 || depth == 32) ? depth : 16;
     gd.windowed = windowed;
 
+    const std::string mode = std::to_string(width) + "x" + std::to_string(height) + "x" +
+                             std::to_string(gd.modeDepth) +
+                             (windowed ? " windowed" : " full screen");
     gd.direct3D.Reset(Direct3DCreate9(31));
-    if (!gd.direct3D) return E_FAIL;
+    if (!gd.direct3D) {
+        TraceFailure("Direct3DCreate9 gave no interface", kTraceFunction, mode);
+        return E_FAIL;
+    }
     IDirect3D9* d3d = gd.direct3D.Get();
 
     D3DDISPLAYMODE desktop = {};
     d3d->GetAdapterDisplayMode(0, &desktop);
     gd.desktopFormat = desktop.Format;
     gd.backBufferFormat = FirstBackBufferFormat(d3d);
+    if (gd.backBufferFormat == D3DFMT_UNKNOWN && !windowed)
+        TraceFailure("no back-buffer format the adapter accepts", kTraceFunction, mode);
     BuildDisplayModeList(d3d, gd.displayModes);
     D3DADAPTER_IDENTIFIER9 identifier = {};
     d3d->GetAdapterIdentifier(0, 0, &identifier);
     gd.adapterName = identifier.Description;
     gd.textureFormat = FirstTextureFormat(d3d, gd.desktopFormat);
+    if (gd.textureFormat == D3DFMT_UNKNOWN)
+        TraceFailure("no texture format the adapter accepts", kTraceFunction, mode);
 
     D3DPRESENT_PARAMETERS& pp = gd.presentParameters;
     pp = D3DPRESENT_PARAMETERS{};
@@ -102,8 +125,10 @@ HRESULT CreateGraphicsDevice(HWND window, uint32_t width, uint32_t height, int32
         pp.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
     }
 
-    if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, VertexProcessingFor(d3d), &pp,
-                                 gd.device.Receive()))) {
+    const HRESULT created = d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, VertexProcessingFor(d3d),
+                                              &pp, gd.device.Receive());
+    if (FAILED(created)) {
+        TraceFailedCall("CreateDevice", created, kTraceFunction, mode);
         gd.device.Reset();
         return E_FAIL;
     }

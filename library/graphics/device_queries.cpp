@@ -1,6 +1,7 @@
 // What programs can ask about the device and display: screen size and depth, the display-mode
 // list, adapter name, texture memory, viewport, scan line and vertical-blank waits.
 #include "ardelix/graphics.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/sprite_batch.h"
 
@@ -15,7 +16,12 @@ const DisplayModeEntry* ModeAt(unsigned index) {
 bool SampleVerticalBlank(bool& inBlank) {
     D3DRASTER_STATUS status = {};
     IDirect3DDevice9* device = D3DDevice();
-    if (!device || FAILED(device->GetRasterStatus(0, &status))) return false;
+    if (!device) return false;
+    const HRESULT result = device->GetRasterStatus(0, &status);
+    if (FAILED(result)) {
+        TraceFailedCall("GetRasterStatus", result, "WaitVerticalBlank");
+        return false;
+    }
     inBlank = status.InVBlank != FALSE;
     return true;
 }
@@ -72,12 +78,18 @@ long SetViewportRect(unsigned x, unsigned y, unsigned width, unsigned height) {
     GraphicsDeviceState& gd = GraphicsDevice();
     FlushSpriteBatch();  // sprites already drawn are clipped by the viewport they were drawn in
     gd.viewport = D3DVIEWPORT9{x, y, width, height, 0.0f, 1.0f};
-    return gd.device ? gd.device->SetViewport(&gd.viewport) : D3DERR_INVALIDCALL;
+    if (!gd.device) return D3DERR_INVALIDCALL;
+    const HRESULT result = gd.device->SetViewport(&gd.viewport);
+    if (FAILED(result)) TraceFailedCall("SetViewport", result, "SetViewportRect");
+    return result;
 }
 
 unsigned GetScanLine() {
     D3DRASTER_STATUS status = {};
-    if (IDirect3DDevice9* device = D3DDevice()) device->GetRasterStatus(0, &status);
+    IDirect3DDevice9* device = D3DDevice();
+    if (!device) return 0;
+    const HRESULT result = device->GetRasterStatus(0, &status);
+    if (FAILED(result)) TraceFailedCall("GetRasterStatus", result, "GetScanLine");
     return status.ScanLine;
 }
 

@@ -2,6 +2,7 @@
 // clear in the clear colour; and the one path by which 2D vertices reach the device. Clearing and
 // closing the scene send the pending sprite run first.
 #include "ardelix/graphics.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/sprite_batch.h"
@@ -10,7 +11,8 @@ void EnsureSceneBegun() {
     GraphicsDeviceState& gd = GraphicsDevice();
     // A render image that is the draw target holds its own scene.
     if (gd.sceneOpen || !gd.device || IsImageTargetActive()) return;
-    gd.device->BeginScene();
+    const HRESULT result = gd.device->BeginScene();
+    if (FAILED(result)) TraceFailedCall("BeginScene", result, "EnsureSceneBegun");
     gd.sceneOpen = true;
 }
 
@@ -18,8 +20,11 @@ void PresentFrame() {
     GraphicsDeviceState& gd = GraphicsDevice();
     if (!gd.sceneOpen || !gd.device) return;
     FlushSpriteBatch();
-    gd.device->EndScene();
-    gd.device->Present(nullptr, nullptr, nullptr, nullptr);
+    const HRESULT ended = gd.device->EndScene();
+    if (FAILED(ended)) TraceFailedCall("EndScene", ended, "PresentFrame");
+    // A lost device (the window minimised) fails here until the frame pump restores it.
+    const HRESULT presented = gd.device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (FAILED(presented)) TraceFailedCall("Present", presented, "PresentFrame");
     gd.sceneOpen = false;
 }
 
@@ -27,12 +32,17 @@ long ClearScreen() {
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return D3DERR_INVALIDCALL;
     FlushSpriteBatch();
-    return device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColor(), 1.0f, 0);
+    const HRESULT result =
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColor(), 1.0f, 0);
+    if (FAILED(result)) TraceFailedCall("Clear", result, "ClearScreen");
+    return result;
 }
 
 void DrawScreenVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const ScreenVertex* vertices) {
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return;
     device->SetFVF(kScreenVertexFvf);
-    device->DrawPrimitiveUP(type, primitiveCount, vertices, sizeof(ScreenVertex));
+    const HRESULT result =
+        device->DrawPrimitiveUP(type, primitiveCount, vertices, sizeof(ScreenVertex));
+    if (FAILED(result)) TraceFailedCall("DrawPrimitiveUP", result, "DrawScreenVertices");
 }

@@ -3,6 +3,7 @@
 // cleared and presented frame.
 #include <d3dx9.h>
 
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/graphics_lifecycle.h"
 #include "graphics/sprite_batch.h"
@@ -33,14 +34,16 @@ void SetStageZeroForImages() {
 
 // The display-mode call shows one cleared frame; the scene the set-up's frame pump opened is
 // closed first, so the program's first PumpFrame opens the first frame's scene.
-void ClearAndPresentOnce(DWORD clearFlags) {
+void ClearAndPresentOnce(DWORD clearFlags, const char* function) {
     GraphicsDeviceState& gd = GraphicsDevice();
     if (gd.sceneOpen) {
         gd.device->EndScene();
         gd.sceneOpen = false;
     }
-    gd.device->Clear(0, nullptr, clearFlags, 0, 1.0f, 0);
-    gd.device->Present(nullptr, nullptr, nullptr, nullptr);
+    const HRESULT cleared = gd.device->Clear(0, nullptr, clearFlags, 0, 1.0f, 0);
+    if (FAILED(cleared)) TraceFailedCall("Clear", cleared, function);
+    const HRESULT presented = gd.device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (FAILED(presented)) TraceFailedCall("Present", presented, function);
 }
 
 }  // namespace
@@ -65,7 +68,7 @@ void PrepareScene2D() {
     SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
 
-    ClearAndPresentOnce(D3DCLEAR_TARGET);
+    ClearAndPresentOnce(D3DCLEAR_TARGET, "InitDisplay2D");
 }
 
 void PrepareScene3D() {
@@ -98,7 +101,7 @@ void PrepareScene3D() {
     SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
 
-    ClearAndPresentOnce(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    ClearAndPresentOnce(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, "InitDisplay3D");
 
     gd.device->SetTexture(0, nullptr);
     SetStageStateCached(1, D3DTSS_COLOROP, D3DTOP_DISABLE);

@@ -4,6 +4,7 @@
 #include "graphics/sprite_batch.h"
 
 #include "core/com_owner.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/graphics_lifecycle.h"
 #include "graphics/sprite_gathering.h"
@@ -40,8 +41,10 @@ void SendRun(SpriteBatch& batch) {
     if (batch.run.Key().opaque) SetRenderStateCached(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetTexture(0, batch.texture.Get());
     device->SetFVF(kScreenVertexFvf);
-    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, quads * 4, quads * 2, SpriteQuadIndices(),
-                                   D3DFMT_INDEX16, batch.run.Vertices(), sizeof(ScreenVertex));
+    const HRESULT result = device->DrawIndexedPrimitiveUP(
+        D3DPT_TRIANGLELIST, 0, quads * 4, quads * 2, SpriteQuadIndices(), D3DFMT_INDEX16,
+        batch.run.Vertices(), sizeof(ScreenVertex));
+    if (FAILED(result)) TraceFailedCall("DrawIndexedPrimitiveUP", result, "FlushSpriteBatch");
     device->SetTexture(0, nullptr);
     if (batch.run.Key().opaque) SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ardelix/shell_services.h"
+#include "core/failure_trace.h"
 
 namespace {
 
@@ -14,7 +15,10 @@ std::FILE* debugLog = nullptr;
 
 void WriteDebugLog(const EngineString& message) {
     if (debugLog == nullptr) debugLog = std::fopen("debug.log", "wt");
-    if (debugLog == nullptr) return;
+    if (debugLog == nullptr) {
+        TraceFailure("cannot open the log file", "WriteDebugLog", "debug.log");
+        return;
+    }
     std::fputs(message.c_str(), debugLog);
     std::fputc('\n', debugLog);
     std::fflush(debugLog);

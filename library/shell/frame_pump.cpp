@@ -2,6 +2,7 @@
 // opening the frame's scene. The window procedure runs inside the message draining, so the active
 // and restore flags may change during a call.
 #include "ardelix/shell.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/sprite_batch.h"
@@ -37,8 +38,13 @@ int RestoreLostDevice() {
                 gd.device->EndScene();
                 gd.sceneOpen = false;
             }
-            if (FAILED(gd.device->Reset(&gd.presentParameters))) continue;
+            const HRESULT reset = gd.device->Reset(&gd.presentParameters);
+            if (FAILED(reset)) {
+                TraceFailedCall("Reset", reset, "PumpFrame");
+                continue;
+            }
         } else if (state != D3D_OK) {
+            TraceFailedCall("TestCooperativeLevel", state, "PumpFrame");
             continue;
         }
         if (!RestoreDeviceObjects()) return 0;

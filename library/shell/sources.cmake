@@ -1,9 +1,12 @@
-# The window and its messages, the fatal-error box, the debug log and special folders.
+# The window and its messages, the fatal-error box, the debug log, special folders and where
+# failure trace lines go.
 ardelix_windows_sources(
   debug_log.cpp
+  result_names_check.cpp
   runtime_error.cpp
   shell_state.cpp
   special_folders.cpp
+  trace_output.cpp
   window.cpp
 )
 # The lifecycle table with what calls it: the display-mode entry, the frame pump and WinMain.

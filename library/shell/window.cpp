@@ -4,8 +4,10 @@
 #include "shell/window.h"
 
 #include <cstring>
+#include <string>
 
 #include "ardelix/shell.h"
+#include "core/failure_trace.h"
 #include "shell/shell_state.h"
 #include "shell/window_events.h"
 
@@ -85,8 +87,10 @@ void CreateDXWindow(int width, int height, int mode, unsigned char resizable) {
     wc.hbrBackground =
         reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW));  // brush value 5
     wc.lpszClassName = kWindowClassName;
-    if (!RegisterClassExA(&wc))
+    if (!RegisterClassExA(&wc)) {
+        TraceFailedCall("RegisterClassExA", ResultFromWin32(GetLastError()), "CreateDXWindow");
         FailWithRuntimeError("CreateDXWindow : Cannot register window class");
+    }
 
     HWND window;
     if (mode == 1) {
@@ -97,7 +101,10 @@ void CreateDXWindow(int width, int height, int mode, unsigned char resizable) {
         window = CreateWindowExA(0, kWindowClassName, shell.titleBuffer, p.style, p.x, p.y, p.width,
                                  p.height, nullptr, nullptr, instance, nullptr);
     }
-    if (!window) FailWithRuntimeError("CreateDXWindow : Cannot create window");
+    if (!window) {
+        TraceFailedCall("CreateWindowExA", ResultFromWin32(GetLastError()), "CreateDXWindow");
+        FailWithRuntimeError("CreateDXWindow : Cannot create window");
+    }
 
     ShowWindow(window, shell.showCommand);
     UpdateWindow(window);
@@ -167,6 +174,10 @@ void SetWindowTitle(const EngineString& title) {
 
 std::uint32_t SetWindowIconFile(const char* fileName) {
     HANDLE icon = LoadImageA(nullptr, fileName, IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
+    if (!icon) {
+        TraceFailedCall("LoadImageA", ResultFromWin32(GetLastError()), "SetWindowIconFile",
+                        fileName ? fileName : "");
+    }
     const ULONG_PTR previous =
         SetClassLongPtrA(Shell().window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
     // USER handles such as icons are 32-bit values even in 64-bit processes.
@@ -175,6 +186,10 @@ std::uint32_t SetWindowIconFile(const char* fileName) {
 
 void SetWindowIconResource(unsigned short resourceId) {
     HICON icon = LoadIconA(ShellInstance(), MAKEINTRESOURCEA(resourceId));
+    if (!icon) {
+        TraceFailedCall("LoadIconA", ResultFromWin32(GetLastError()), "SetWindowIconResource",
+                        std::to_string(resourceId));
+    }
     SetClassLongPtrA(Shell().window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 }
 
