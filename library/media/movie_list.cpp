@@ -52,12 +52,12 @@ bool StartsAsGif(const char* path) {
     return got >= 3 && std::memcmp(head, "GIF", 3) == 0;
 }
 
-int32_t OpenMovie(const char* path, bool deleteWhenReleased) {
+int32_t OpenMovie(const char* path, bool deleteWhenReleased, const char* function) {
     if (!path) return 0;
     const std::string deletePath = deleteWhenReleased ? path : "";
     const bool gif = StartsAsGif(path);
     std::unique_ptr<Movie> movie =
-        gif ? OpenGifMovie(path, deletePath) : OpenAviMovie(path, deletePath);
+        gif ? OpenGifMovie(path, deletePath, function) : OpenAviMovie(path, deletePath, function);
     if (!movie) return 0;
     const int32_t image = movie->image;
     MovieListState& movies = MovieList();
@@ -72,8 +72,9 @@ Movie::~Movie() {
     if (!deletePath.empty()) DeleteFileA(deletePath.c_str());
 }
 
+// The pack loaders are this function's only callers.
 int32_t LoadMovieFromTempFile(const char* path) {
-    return OpenMovie(path, true);
+    return OpenMovie(path, true, "LoadMovieFromPack");
 }
 
 void SetMovieClock(uint32_t (*clock)()) {
@@ -81,7 +82,7 @@ void SetMovieClock(uint32_t (*clock)()) {
 }
 
 int32_t LoadMovieFile(const EngineString& path, bool deleteWhenClosed) {
-    return OpenMovie(path.c_str(), deleteWhenClosed);
+    return OpenMovie(path.c_str(), deleteWhenClosed, "LoadMovieFile");
 }
 
 bool AdvanceMovie(int32_t image) {

@@ -1,15 +1,25 @@
 // The DirectSound device and the sound registry, opened when a display mode starts and closed at
 // shutdown. Any step of opening the device may fail on a machine without audio: the system then
-// exists without a device, sounds open as silent handles and nothing is reported.
+// exists without a device and sounds open as silent handles; the failed step leaves its trace line.
 #include "media/sound_system.h"
 
 #include <memory>
 
+#include "core/failure_trace.h"
 #include "media/sound_lifecycle.h"
 #include "media/sound_record.h"
 #include "shell/shell_state.h"
 
 namespace {
+
+constexpr const char* kTraceFunction = "StartSoundSystem";
+
+// True for a call that succeeded; a failed one leaves its line.
+bool Succeeded(HRESULT result, const char* call, const char* subject = "") {
+    if (SUCCEEDED(result)) return true;
+    TraceFailedCall(call, result, kTraceFunction, subject);
+    return false;
+}
 
 BOOL CALLBACK ListSoundDevice(GUID* guid, const char* description, const char* module, void*) {
     SoundSystemState& system = SoundSystem();
@@ -34,11 +44,12 @@ HRESULT SetPrimaryFormat(WORD channels, DWORD samplesPerSecond, WORD bits) {
     DSCAPS caps{};
     caps.dwSize = sizeof caps;
     HRESULT result = system.device->GetCaps(&caps);
-    if (FAILED(result)) return result;
+    if (!Succeeded(result, "GetCaps")) return result;
     if ((channels == 1 && !(caps.dwFlags & DSCAPS_PRIMARYMONO)) ||
         (channels == 2 && !(caps.dwFlags & DSCAPS_PRIMARYSTEREO)) ||
         (bits == 8 && !(caps.dwFlags & DSCAPS_PRIMARY8BIT)) ||
         (bits == 16 && !(caps.dwFlags & DSCAPS_PRIMARY16BIT))) {
+        TraceFailure("the device offers no such primary format", kTraceFunction, "primary buffer");
         return DSERR_UNSUPPORTED;
     }
     WAVEFORMATEX format{};
@@ -48,29 +59,39 @@ HRESULT SetPrimaryFormat(WORD channels, DWORD samplesPerSecond, WORD bits) {
     format.wBitsPerSample = bits;
     format.nBlockAlign = WORD(channels * bits / 8);
     format.nAvgBytesPerSec = samplesPerSecond * format.nBlockAlign;
-    return system.primaryBuffer->SetFormat(&format);
+    result = system.primaryBuffer->SetFormat(&format);
+    Succeeded(result, "SetFormat", "primary buffer");
+    return result;
 }
 
 // Speaker configurations are the codes 1 to 5; anything else asks for none.
 HRESULT SetSpeakers(DWORD code) {
-    return SoundSystem().device->SetSpeakerConfig(code <= 5 ? code : 0);
+    const HRESULT result = SoundSystem().device->SetSpeakerConfig(code <= 5 ? code : 0);
+    Succeeded(result, "SetSpeakerConfig");
+    return result;
 }
 
 void OpenSoundDevice() {
     SoundSystemState& system = SoundSystem();
     if (system.device) return;
-    if (FAILED(DirectSoundCreate(nullptr, system.device.Receive(), nullptr))) {
+    if (!Succeeded(DirectSoundCreate(nullptr, system.device.Receive(), nullptr),
+                   "DirectSoundCreate")) {
         system.device.Reset();
         return;
     }
-    if (FAILED(system.device->SetCooperativeLevel(Shell().window, DSSCL_PRIORITY))) return;
+    if (!Succeeded(system.device->SetCooperativeLevel(Shell().window, DSSCL_PRIORITY),
+                   "SetCooperativeLevel"))
+        return;
     DSBUFFERDESC description{};
     description.dwSize = sizeof description;
     description.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
-    system.device->CreateSoundBuffer(&description, system.primaryBuffer.Receive(), nullptr);
+    Succeeded(
+        system.device->CreateSoundBuffer(&description, system.primaryBuffer.Receive(), nullptr),
+        "CreateSoundBuffer", "primary buffer");
     SetPrimaryFormat(kPrimaryChannels, kPrimarySamplesPerSecond, kPrimaryBits);
     system.listedDeviceCount = 0;
-    if (SUCCEEDED(DirectSoundEnumerateA(ListSoundDevice, nullptr))) SetSpeakers(DSSPEAKER_STEREO);
+    if (Succeeded(DirectSoundEnumerateA(ListSoundDevice, nullptr), "DirectSoundEnumerateA"))
+        SetSpeakers(DSSPEAKER_STEREO);
 }
 
 }  // namespace

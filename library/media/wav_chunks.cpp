@@ -87,17 +87,32 @@ bool ParseWaveBytes(const uint8_t* bytes, size_t size, WaveFileData* wave) {
     return true;
 }
 
-bool ReadWaveFile(const char* path, WaveFileData* wave) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr) return false;
-    std::vector<uint8_t> bytes;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    bool ok = size >= 0 && size <= kLargestWaveFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+bool ReadWaveFile(const char* path, WaveFileData* wave, MediaReadFailure* failure) {
+    MediaReadFailure why;
+    if (path == nullptr) {
+        why.what = "no file name";
+    } else if (std::FILE* file = std::fopen(path, "rb")) {
+        std::vector<uint8_t> bytes;
+        long size = -1;
+        if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+        if (size < 0) {
+            why.call = "ftell";
+        } else if (size > kLargestWaveFileBytes) {
+            why.what = "larger than a sound buffer can hold";
+        } else if (std::fseek(file, 0, SEEK_SET) != 0) {
+            why.call = "fseek";
+        } else {
+            bytes.resize(size_t(size));
+            if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) why.call = "fread";
+        }
+        std::fclose(file);
+        if (!why.call && !why.what) {
+            if (ParseWaveBytes(bytes.data(), bytes.size(), wave)) return true;
+            why.what = "not a WAV file: no complete \"fmt \" chunk with a \"data\" chunk after it";
+        }
+    } else {
+        why.call = "fopen";
     }
-    std::fclose(file);
-    return ok && ParseWaveBytes(bytes.data(), bytes.size(), wave);
+    if (failure) *failure = why;
+    return false;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/media_read_failure.h"
+
 constexpr uint16_t kWaveFormatPcm = 1;
 // The smallest "fmt " chunk that names a format (the fields up to the bits per sample).
 constexpr uint32_t kWaveFormatMinimumSize = 16;
@@ -38,7 +40,8 @@ struct WaveFileData {
     uint16_t FormatTag() const;
 };
 
-// Reads a whole WAV file. False when it cannot be read or is not a WAV file.
-bool ReadWaveFile(const char* path, WaveFileData* wave);
+// Reads a whole WAV file. False when it cannot be read or is not a WAV file; then failure, when
+// given, says why.
+bool ReadWaveFile(const char* path, WaveFileData* wave, MediaReadFailure* failure = nullptr);
 // The same from bytes already in memory.
 bool ParseWaveBytes(const uint8_t* bytes, size_t size, WaveFileData* wave);

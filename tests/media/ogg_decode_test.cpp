@@ -48,8 +48,13 @@ TEST(OggDecode, WholeStreamBecomesPcmOfItsDeclaredLength) {
 
 TEST(OggDecode, ForeignMissingAndCutFilesAreHandled) {
     PcmSamples pcm;
-    EXPECT_FALSE(DecodeOggFile("tone_pcm.wav", &pcm));
-    EXPECT_FALSE(DecodeOggFile("no_such_file.ogg", &pcm));
+    MediaReadFailure foreign, missing;
+    EXPECT_FALSE(DecodeOggFile("tone_pcm.wav", &pcm, &foreign));
+    EXPECT_STREQ(foreign.call, "ov_open");
+    EXPECT_EQ(foreign.result, -132) << "OV_ENOTVORBIS";
+    EXPECT_STREQ(foreign.what, "OV_ENOTVORBIS (-132, not Vorbis data)");
+    EXPECT_FALSE(DecodeOggFile("no_such_file.ogg", &pcm, &missing));
+    EXPECT_STREQ(missing.call, "fopen");
     EXPECT_FALSE(DecodeOggFile(nullptr, &pcm));
 
     const Bytes whole = ReadWholeFile("tone_stereo.ogg");
