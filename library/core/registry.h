@@ -1,6 +1,8 @@
 // The one object registry every kind of library object lives in (images, fonts, banks, sounds,
 // state machines, entities, terrains): owned objects in a growable slot array, 1-based handles,
 // the first emptied slot reused, and a lookup that is the single place where handles are checked.
+// StartableRegistry is the same registry for a module whose objects exist only between its start
+// and stop steps, so no module writes its own null checks around a registry pointer.
 #pragma once
 
 #include <cstdint>
@@ -67,4 +69,32 @@ public:
 
 private:
     std::vector<std::unique_ptr<T>> slots;
+};
+
+// A registry that exists from Start to Stop. Before Start and after Stop every lookup finds
+// nothing, Add refuses (0, the object is destroyed), Delete does nothing and Count is 0, so public
+// functions called outside the module's lifetime fail quietly like calls with a bad handle.
+template <typename T>
+class StartableRegistry {
+public:
+    // An empty registry; one already started is replaced and its objects destroyed.
+    void Start() { registry = std::make_unique<Registry<T>>(); }
+    // Destroys every object (last slot first) with the registry already stopped, so a destructor
+    // that looks a handle up finds nothing. Stopping a stopped registry does nothing.
+    void Stop() { registry.reset(); }
+    bool IsStarted() const { return registry != nullptr; }
+
+    int32_t Add(std::unique_ptr<T> object) {
+        return registry ? registry->Add(std::move(object)) : 0;
+    }
+    T* Lookup(int32_t handle) const { return registry ? registry->Lookup(handle) : nullptr; }
+    bool Delete(int32_t handle) { return registry && registry->Delete(handle); }
+    int32_t Count() const { return registry ? registry->Count() : 0; }
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        if (registry) registry->ForEach(visit);
+    }
+
+private:
+    std::unique_ptr<Registry<T>> registry;
 };

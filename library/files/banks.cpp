@@ -13,7 +13,7 @@
 
 namespace {
 
-std::unique_ptr<Registry<BankRecord>> banks;
+StartableRegistry<BankRecord> banks;
 
 std::unique_ptr<uint8_t[]> ZeroedBlock(uint32_t size) {
     // One byte at least, so a zero-length bank still has an address.
@@ -38,40 +38,40 @@ uint32_t Fit(const BankRecord& bank, int32_t offset, int32_t count) {
 }  // namespace
 
 bool StartBanks() {
-    banks = std::make_unique<Registry<BankRecord>>();
+    banks.Start();
     return true;
 }
 
 bool StopBanks() {
-    banks.reset();
+    banks.Stop();
     return true;
 }
 
 BankRecord* LookupBank(int32_t handle) {
-    return banks ? banks->Lookup(handle) : nullptr;
+    return banks.Lookup(handle);
 }
 
 int32_t CreateBankFromBytes(const uint8_t* data, uint32_t size) {
-    if (!banks || (data == nullptr && size > 0)) return 0;
+    if (!banks.IsStarted() || (data == nullptr && size > 0)) return 0;
     auto bank = std::make_unique<BankRecord>();
     bank->data = ZeroedBlock(size);
     if (!bank->data) return 0;
     if (size > 0) std::memcpy(bank->data.get(), data, size);
     bank->size = size;
-    return banks->Add(std::move(bank));
+    return banks.Add(std::move(bank));
 }
 
 int32_t AllocateBank(int32_t size) {
-    if (!banks || size < 0) return 0;
+    if (!banks.IsStarted() || size < 0) return 0;
     auto bank = std::make_unique<BankRecord>();
     bank->data = ZeroedBlock(uint32_t(size));
     if (!bank->data) return 0;
     bank->size = uint32_t(size);
-    return banks->Add(std::move(bank));
+    return banks.Add(std::move(bank));
 }
 
 void ReleaseBank(int32_t handle) {
-    if (banks) banks->Delete(handle);
+    banks.Delete(handle);
 }
 
 int32_t GetBankLength(int32_t handle) {

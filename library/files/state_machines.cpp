@@ -27,40 +27,35 @@ struct StateMachine {
     EngineString current;
 };
 
-std::unique_ptr<Registry<StateMachine>> machines;
-
-StateMachine* LookupMachine(int32_t handle) {
-    return machines ? machines->Lookup(handle) : nullptr;
-}
+StartableRegistry<StateMachine> machines;
 
 }  // namespace
 
 bool StartStateMachines() {
-    machines = std::make_unique<Registry<StateMachine>>();
+    machines.Start();
     return true;
 }
 
 bool StopStateMachines() {
-    machines.reset();
+    machines.Stop();
     return true;
 }
 
 int32_t CreateStateMachine(const EngineString& startState) {
-    if (!machines) return 0;
     auto machine = std::make_unique<StateMachine>();
     machine->current = startState;
-    return machines->Add(std::move(machine));
+    return machines.Add(std::move(machine));
 }
 
 void AddMachineState(int32_t handle, const EngineString& state, int32_t capacity) {
-    StateMachine* machine = LookupMachine(handle);
+    StateMachine* machine = machines.Lookup(handle);
     if (machine == nullptr || state.IsEmpty() || machine->states.count(state) != 0) return;
     machine->states[state].capacity = capacity > 1 ? uint32_t(capacity) : 1;
 }
 
 void AddMachineTransition(int32_t handle, const EngineString& state, int32_t event,
                           const EngineString& target) {
-    StateMachine* machine = LookupMachine(handle);
+    StateMachine* machine = machines.Lookup(handle);
     if (machine == nullptr || target.IsEmpty()) return;
     auto found = machine->states.find(state);
     if (found == machine->states.end()) return;
@@ -69,16 +64,16 @@ void AddMachineTransition(int32_t handle, const EngineString& state, int32_t eve
 }
 
 EngineString GetMachineState(int32_t handle) {
-    const StateMachine* machine = LookupMachine(handle);
+    const StateMachine* machine = machines.Lookup(handle);
     return machine ? machine->current : EngineString();
 }
 
 void SetMachineState(int32_t handle, const EngineString& state) {
-    if (StateMachine* machine = LookupMachine(handle)) machine->current = state;
+    if (StateMachine* machine = machines.Lookup(handle)) machine->current = state;
 }
 
 EngineString StepMachine(int32_t handle, int32_t event) {
-    StateMachine* machine = LookupMachine(handle);
+    StateMachine* machine = machines.Lookup(handle);
     if (machine == nullptr || machine->current.IsEmpty()) return EngineString();
     auto found = machine->states.find(machine->current);
     if (found == machine->states.end()) {

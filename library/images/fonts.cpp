@@ -34,11 +34,19 @@ struct FontRecord {
     }
 };
 
-std::unique_ptr<Registry<FontRecord>> fontRegistry;
-int32_t currentFont = 0;
+// Everything the fonts keep between calls, made by StartFonts and emptied by StopFonts.
+struct FontState {
+    StartableRegistry<FontRecord> fonts;
+    int32_t currentFont = 0;  // the handle text is drawn and measured with
+};
+
+FontState& Fonts() {
+    static FontState state;
+    return state;
+}
 
 ID3DXFont* CurrentD3DXFont() {
-    const FontRecord* record = fontRegistry ? fontRegistry->Lookup(currentFont) : nullptr;
+    const FontRecord* record = Fonts().fonts.Lookup(Fonts().currentFont);
     return record ? record->font.Get() : nullptr;
 }
 
@@ -63,43 +71,46 @@ int32_t AddFont(const EngineString& faceName, int32_t height, uint8_t bold, uint
     record->italic = italic;
     record->underline = underline;
     record->Create();
-    return fontRegistry->Add(std::move(record));
+    return Fonts().fonts.Add(std::move(record));
 }
 
 }  // namespace
 
 void StartFonts() {
-    fontRegistry = std::make_unique<Registry<FontRecord>>();
-    currentFont = AddFont(EngineString("Courier"), 12, 1, 0, 0);
+    FontState& state = Fonts();
+    state.fonts.Start();
+    state.currentFont = AddFont(EngineString("Courier"), 12, 1, 0, 0);
 }
 
 void StopFonts() {
-    fontRegistry.reset();
-    currentFont = 0;
+    FontState& state = Fonts();
+    state.fonts.Stop();
+    state.currentFont = 0;
 }
 
 void ReleaseFontDeviceObjects() {
-    if (fontRegistry)
-        fontRegistry->ForEach([](int32_t, FontRecord& record) { record.font.Reset(); });
+    Fonts().fonts.ForEach([](int32_t, FontRecord& record) { record.font.Reset(); });
 }
 
 void RestoreFontDeviceObjects() {
-    if (fontRegistry) fontRegistry->ForEach([](int32_t, FontRecord& record) { record.Create(); });
+    Fonts().fonts.ForEach([](int32_t, FontRecord& record) { record.Create(); });
 }
 
 int32_t LoadFontFace(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic,
                      uint8_t underline) {
-    if (!fontRegistry) return 0;
+    // Not started: no D3DX font is made for a handle that could not be stored.
+    if (!Fonts().fonts.IsStarted()) return 0;
     return AddFont(faceName, height, bold, italic, underline);
 }
 
 void SelectFont(int32_t font) {
     // A handle that names no font is ignored: the current font stays usable.
-    if (fontRegistry && fontRegistry->Lookup(font)) currentFont = font;
+    FontState& state = Fonts();
+    if (state.fonts.Lookup(font)) state.currentFont = font;
 }
 
 void DeleteFont(int32_t font) {
-    if (fontRegistry) fontRegistry->Delete(font);
+    Fonts().fonts.Delete(font);
 }
 
 void DrawTextAt(int32_t x, int32_t y, const EngineString& text, uint8_t centreX, uint8_t centreY) {

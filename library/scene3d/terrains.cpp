@@ -23,13 +23,11 @@ struct Terrain {
     D3DMATRIX matrix = ToDeviceMatrix(IdentityMatrix());
 };
 
-std::unique_ptr<Registry<Terrain>>& Terrains() {
-    static std::unique_ptr<Registry<Terrain>>& terrains = *new std::unique_ptr<Registry<Terrain>>;
+// Started by the first terrain made. Never destroyed, as the scene's own state: terrains go with
+// StopTerrains at shutdown, and no device buffer may be released by an exit-time destructor.
+StartableRegistry<Terrain>& Terrains() {
+    static StartableRegistry<Terrain>& terrains = *new StartableRegistry<Terrain>;
     return terrains;
-}
-
-Terrain* FindTerrain(int32_t handle) {
-    return Terrains() ? Terrains()->Lookup(handle) : nullptr;
 }
 
 bool CreateIndexBuffer(Terrain& terrain) {
@@ -77,8 +75,8 @@ int32_t RegisterTerrain(TerrainField field) {
     } else {
         terrain->field.cellSize = field.cellSize;
     }
-    if (!Terrains()) Terrains() = std::make_unique<Registry<Terrain>>();
-    return Terrains()->Add(std::move(terrain));
+    if (!Terrains().IsStarted()) Terrains().Start();
+    return Terrains().Add(std::move(terrain));
 }
 
 // A node found wholly inside is drawn without further tests, and so is all below it.
@@ -115,7 +113,7 @@ int32_t NewFlatTerrain(float size, float) {
 
 void SetTerrainTextures(int32_t handle, const EngineString& colourFile,
                         const EngineString& detailFile) {
-    Terrain* terrain = FindTerrain(handle);
+    Terrain* terrain = Terrains().Lookup(handle);
     IDirect3DDevice9* device = D3DDevice();
     if (!terrain || !device) return;
     // Earlier textures are released by their owners rather than leaked.
@@ -124,7 +122,7 @@ void SetTerrainTextures(int32_t handle, const EngineString& colourFile,
 }
 
 void DrawTerrain(int32_t handle) {
-    Terrain* terrain = FindTerrain(handle);
+    Terrain* terrain = Terrains().Lookup(handle);
     IDirect3DDevice9* device = D3DDevice();
     if (!terrain || !device || !terrain->field.root) return;
     EnsureSceneBegun();
@@ -150,20 +148,20 @@ void DrawTerrain(int32_t handle) {
 }
 
 bool TerrainSegmentHit(int32_t handle, const D3DXVECTOR3* p, const D3DXVECTOR3* q) {
-    const Terrain* terrain = FindTerrain(handle);
+    const Terrain* terrain = Terrains().Lookup(handle);
     if (!terrain || !p || !q) return false;
     return SegmentHitsField(terrain->field, {p->x, p->y, p->z}, {q->x, q->y, q->z});
 }
 
 float SampleTerrainHeight(int32_t handle, float x, float z) {
-    const Terrain* terrain = FindTerrain(handle);
+    const Terrain* terrain = Terrains().Lookup(handle);
     return terrain ? SampleFieldHeight(terrain->field, x, z) : 0.0f;
 }
 
 void DeleteTerrain(int32_t handle) {
-    if (Terrains()) Terrains()->Delete(handle);
+    Terrains().Delete(handle);
 }
 
 void StopTerrains() {
-    Terrains().reset();
+    Terrains().Stop();
 }

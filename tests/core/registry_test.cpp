@@ -1,6 +1,8 @@
 // The registry every object kind lives in: handles are 1-based and reused from the first empty
 // slot, the count never shrinks, and lookups of 0, negative, out-of-range and emptied handles give
-// null. Objects are destroyed exactly once, by Delete or by DeleteAll.
+// null. Objects are destroyed exactly once, by Delete or by DeleteAll. A startable registry finds
+// and keeps nothing outside its Start .. Stop, and its objects die with the registry already
+// stopped.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -71,6 +73,79 @@ TEST(Registry, ForEachVisitsLiveObjectsInHandleOrder) {
     registry.Delete(2);
     registry.ForEach([&seen](int32_t handle, Tracked& t) { seen.push_back(handle * 1000 + t.id); });
     EXPECT_EQ(seen, (std::vector<int>{1010, 3030, 4040}));
+}
+
+// Every operation of a registry that is not started (never, or no longer) fails quietly.
+void ExpectStopped(StartableRegistry<Tracked>& registry, std::vector<int>* destroyed) {
+    EXPECT_FALSE(registry.IsStarted());
+    const size_t before = destroyed->size();
+    EXPECT_EQ(registry.Add(std::make_unique<Tracked>(99, destroyed)), 0);
+    ASSERT_EQ(destroyed->size(), before + 1) << "a refused object is destroyed, not kept";
+    EXPECT_EQ(destroyed->back(), 99);
+    EXPECT_EQ(registry.Lookup(1), nullptr);
+    EXPECT_FALSE(registry.Delete(1));
+    EXPECT_EQ(registry.Count(), 0);
+    int visits = 0;
+    registry.ForEach([&visits](int32_t, Tracked&) { ++visits; });
+    EXPECT_EQ(visits, 0);
+}
+
+TEST(StartableRegistry, FindsAndKeepsNothingOutsideStartToStop) {
+    std::vector<int> destroyed;
+    StartableRegistry<Tracked> registry;
+    ExpectStopped(registry, &destroyed);
+    registry.Start();
+    EXPECT_TRUE(registry.IsStarted());
+    EXPECT_EQ(registry.Add(std::make_unique<Tracked>(1, &destroyed)), 1);
+    EXPECT_EQ(registry.Add(std::make_unique<Tracked>(2, &destroyed)), 2);
+    EXPECT_EQ(registry.Lookup(2)->id, 2);
+    EXPECT_EQ(registry.Count(), 2);
+    destroyed.clear();
+    registry.Stop();
+    EXPECT_EQ(destroyed, (std::vector<int>{2, 1}));
+    ExpectStopped(registry, &destroyed);
+    registry.Stop();  // stopping twice is harmless
+    registry.Start();
+    EXPECT_EQ(registry.Add(std::make_unique<Tracked>(3, &destroyed)), 1)
+        << "a restarted registry hands out handles from 1 again";
+}
+
+TEST(StartableRegistry, StartingAgainReplacesTheObjects) {
+    std::vector<int> destroyed;
+    StartableRegistry<Tracked> registry;
+    registry.Start();
+    registry.Add(std::make_unique<Tracked>(1, &destroyed));
+    registry.Start();
+    EXPECT_EQ(destroyed, std::vector<int>{1});
+    EXPECT_EQ(registry.Lookup(1), nullptr);
+    EXPECT_EQ(registry.Count(), 0);
+    EXPECT_TRUE(registry.IsStarted());
+}
+
+// An object whose destructor looks up another handle (a camera deleting its sky): during Stop the
+// registry already reads as stopped, so the lookup finds nothing instead of a dying neighbour.
+struct LooksUpOnDestruction {
+    StartableRegistry<LooksUpOnDestruction>* registry;
+    int32_t other;
+    std::vector<bool>* foundOther;
+    LooksUpOnDestruction(StartableRegistry<LooksUpOnDestruction>* r, int32_t o,
+                         std::vector<bool>* f)
+        : registry(r), other(o), foundOther(f) {}
+    ~LooksUpOnDestruction() {
+        foundOther->push_back(registry->Lookup(other) != nullptr);
+        foundOther->push_back(registry->IsStarted());
+    }
+};
+
+TEST(StartableRegistry, DestructorsRunWithTheRegistryStopped) {
+    std::vector<bool> seen;
+    StartableRegistry<LooksUpOnDestruction> registry;
+    registry.Start();
+    registry.Add(std::make_unique<LooksUpOnDestruction>(&registry, 2, &seen));
+    registry.Add(std::make_unique<LooksUpOnDestruction>(&registry, 1, &seen));
+    ASSERT_TRUE(seen.empty());
+    registry.Stop();
+    EXPECT_EQ(seen, (std::vector<bool>{false, false, false, false}));
 }
 
 }  // namespace
