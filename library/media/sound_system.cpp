@@ -102,23 +102,19 @@ SoundSystemState& SoundSystem() {
 }
 
 Sound* LookupSound(int32_t handle) {
-    const SoundSystemState& system = SoundSystem();
-    return system.sounds ? system.sounds->Lookup(handle) : nullptr;
+    return SoundSystem().sounds.Lookup(handle);
 }
 
 int32_t SoundSlotCount() {
-    const SoundSystemState& system = SoundSystem();
-    return system.sounds ? system.sounds->Count() : 0;
+    return SoundSystem().sounds.Count();
 }
 
 int32_t AddSound(std::unique_ptr<Sound> sound) {
-    SoundSystemState& system = SoundSystem();
-    return system.sounds ? system.sounds->Add(std::move(sound)) : 0;
+    return SoundSystem().sounds.Add(std::move(sound));
 }
 
 bool DeleteSound(int32_t handle) {
-    SoundSystemState& system = SoundSystem();
-    return system.sounds && system.sounds->Delete(handle);
+    return SoundSystem().sounds.Delete(handle);
 }
 
 Sound::~Sound() {
@@ -130,18 +126,13 @@ void EraseFileWithSound(int32_t handle, const EngineString& path) {
 }
 
 void StartSoundSystem() {
-    SoundSystem().sounds = std::make_unique<Registry<Sound>>();
+    SoundSystem().sounds.Start();
     OpenSoundDevice();
 }
 
 void StopSoundSystem() {
     SoundSystemState& system = SoundSystem();
-    if (system.sounds) {
-        // Buffers and graphs go before the device that made them.
-        for (int32_t handle = 1; handle <= system.sounds->Count(); ++handle)
-            system.sounds->Delete(handle);
-        system.sounds.reset();
-    }
+    system.sounds.Stop();  // buffers and graphs go before the device that made them
     for (ListedSoundDevice& entry : system.listedDevices)
         entry = ListedSoundDevice{};
     system.listedDeviceCount = 0;
@@ -151,8 +142,8 @@ void StopSoundSystem() {
 
 void UpdateSounds() {
     SoundSystemState& system = SoundSystem();
-    if (!system.sounds || !system.device) return;
-    system.sounds->ForEach([](int32_t, Sound& sound) {
+    if (!system.device) return;
+    system.sounds.ForEach([](int32_t, Sound& sound) {
         if (sound.looping && !sound.IsPlaying() && !sound.IsHeld()) {
             sound.Rewind();
             sound.Play();

@@ -30,8 +30,8 @@ struct ListedSoundDevice {
 };
 
 struct SoundSystemState {
-    // Exists from StartSoundSystem to StopSoundSystem: without it no sound can be opened.
-    std::unique_ptr<Registry<Sound>> sounds;
+    // Started by StartSoundSystem and stopped by StopSoundSystem: outside, no sound can be opened.
+    StartableRegistry<Sound> sounds;
     // Null too when the machine has no audio device: sounds are then silent handles.
     ComOwner<IDirectSound> device;
     ComOwner<IDirectSoundBuffer> primaryBuffer;
