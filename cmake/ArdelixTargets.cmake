@@ -67,7 +67,9 @@ function(ardelix_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${ARDELIX_LIBRARY} ardelix_gtest_main ardelix_warnings ${T_LIBS})
-  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR}/tests)
+  # examples/ for the library-free helpers the examples share with the tests (bmp_file.h).
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR}/tests
+    ${PROJECT_SOURCE_DIR}/examples)
   target_compile_definitions(${T_NAME} PRIVATE ARDELIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     ARDELIX_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
   if(_run)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ardelix.h"
+#include "bmp_file.h"
 #include "example_frame.h"
 
 namespace {
@@ -18,38 +19,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int32_t kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
-
-// A 24-bit BMP whose colour (0xRRGGBB) comes from a function of (x, y), y from the top.
-template <typename Colour>
-void WriteBmp(const std::string& path, int size, Colour colour) {
-    const int rowBytes = size * 3;
-    std::vector<uint8_t> file(54 + static_cast<size_t>(rowBytes) * size, 0);
-    auto put32 = [&file](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(size));
-    put32(22, static_cast<uint32_t>(size));
-    file[26] = 1;
-    file[28] = 24;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const uint32_t c = colour(x, y);
-            uint8_t* p = &file[54 + static_cast<size_t>(size - 1 - y) * rowBytes + x * 3];
-            p[0] = static_cast<uint8_t>(c);
-            p[1] = static_cast<uint8_t>(c >> 8);
-            p[2] = static_cast<uint8_t>(c >> 16);
-        }
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(file.data(), 1, file.size(), f);
-        std::fclose(f);
-    }
-}
 
 uint32_t Rgb(float r, float g, float b) {
     auto c = [](float v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
@@ -59,22 +28,22 @@ uint32_t Rgb(float r, float g, float b) {
 // The sky runs from deep blue at the top through pale blue to a hazy horizon, with soft bands
 // of cloud; the sphere's v coordinate runs from its north pole down.
 void MakeTextures(const std::string& folder) {
-    WriteBmp(folder + "ardelix_sky.bmp", 128, [](int x, int y) {
+    WriteBmp(folder + "ardelix_sky.bmp", 128, 128, [](int x, int y) {
         const float t = static_cast<float>(y) / 127.0f;
         const float cloud =
             std::fmax(0.0f, std::sin(x * 0.2f + std::sin(y * 0.15f) * 3.0f) * std::sin(y * 0.3f));
         const float k = t < 0.5f ? t * 2.0f : 1.0f;
         return Rgb(40 + 150 * k + 60 * cloud, 80 + 130 * k + 50 * cloud, 170 + 70 * k + 30 * cloud);
     });
-    WriteBmp(folder + "ardelix_floor.bmp", 64, [](int x, int y) {
+    WriteBmp(folder + "ardelix_floor.bmp", 64, 64, [](int x, int y) {
         const bool dark = ((x / 8) + (y / 8)) % 2 != 0;
         return dark ? 0x404850u : 0xC8C0B0u;
     });
-    WriteBmp(folder + "ardelix_planet.bmp", 64, [](int x, int y) {
+    WriteBmp(folder + "ardelix_planet.bmp", 64, 64, [](int x, int y) {
         const float band = std::sin(y * 0.35f + std::sin(x * 0.2f));
         return Rgb(200 + 50 * band, 120 + 60 * band, 60 + 30 * band);
     });
-    WriteBmp(folder + "ardelix_glass.bmp", 32, [](int x, int y) {
+    WriteBmp(folder + "ardelix_glass.bmp", 32, 32, [](int x, int y) {
         const bool edge = x < 2 || y < 2 || x > 29 || y > 29;
         return edge ? 0xFFFFFFu : 0x80D0FFu;
     });
@@ -95,7 +64,7 @@ Mesh {
 // Terrain maps: heights rise from a flat middle (under the platform) to hills at the rim; the
 // shade map darkens the valleys a little.
 void MakeTerrainFiles(const std::string& folder) {
-    WriteBmp(folder + "ardelix_heights.bmp", 512, [](int x, int y) {
+    WriteBmp(folder + "ardelix_heights.bmp", 512, 512, [](int x, int y) {
         const float dx = (x - 256) / 256.0f, dz = (y - 256) / 256.0f;
         const float r = std::sqrt(dx * dx + dz * dz);
         const float rise = std::fmax(0.0f, (r - 0.45f) / 0.55f);
@@ -103,13 +72,13 @@ void MakeTerrainFiles(const std::string& folder) {
         const float h = std::fmin(1.0f, rise * rise * (0.6f + 0.4f * bumps));
         return Rgb(0, 0, 255.0f * h);  // the first byte (blue) is the height
     });
-    WriteBmp(folder + "ardelix_shades.bmp", 256,
+    WriteBmp(folder + "ardelix_shades.bmp", 256, 256,
              [](int x, int y) { return Rgb(0, 0, 200 + 55 * std::sin(x * 0.11f + y * 0.07f)); });
-    WriteBmp(folder + "ardelix_grass.bmp", 128, [](int x, int y) {
+    WriteBmp(folder + "ardelix_grass.bmp", 128, 128, [](int x, int y) {
         const float n = std::sin(x * 0.3f) * std::sin(y * 0.23f) + std::sin((x + y) * 0.11f);
         return Rgb(70 + 20 * n, 130 + 25 * n, 60 + 10 * n);
     });
-    WriteBmp(folder + "ardelix_detail.bmp", 32, [](int x, int y) {
+    WriteBmp(folder + "ardelix_detail.bmp", 32, 32, [](int x, int y) {
         const float n = std::sin(x * 1.7f + y * 0.9f) * std::cos(y * 1.3f - x * 0.4f);
         return Rgb(225 + 30 * n, 225 + 30 * n, 225 + 30 * n);
     });

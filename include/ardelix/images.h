@@ -7,7 +7,8 @@
 /// to files; screenshots and transfers between buffers. An image is named by an int32 handle
 /// (1-based, reused after DeleteImage). Every function accepts any handle: one that names no live
 /// image (0, negative, too large, deleted) or a frame outside the image makes the call do nothing
-/// and return 0 / false. Loaders return 0 when the picture cannot be read or decoded.
+/// and return 0 / false. Loaders return 0 when the picture cannot be read or decoded. A buffer is
+/// the back buffer, the front buffer, or an image standing for its selected frame.
 /// @{
 #pragma once
 
@@ -16,10 +17,10 @@
 #include "ardelix/strings.h"
 
 // ---- Buffer handles ----------------------------------------------------------------------------
-/// The handle of the back buffer.
-/// A buffer is the back buffer, the front buffer, or an image standing for its selected frame.
-int32_t BackBufferHandle();   ///< -1
-int32_t FrontBufferHandle();  ///< 0xEFFFFFFF
+/// The handle of the back buffer: -1.
+int32_t BackBufferHandle();
+/// The handle of the front buffer: 0xEFFFFFFF.
+int32_t FrontBufferHandle();
 
 // ---- Making and freeing images ---------------------------------------------------------------
 /// Loads a picture file (BMP, PNG, JPG, TGA, DDS ...) as a one-frame image; 0 on failure.
@@ -43,7 +44,8 @@ int32_t DuplicateImage(int32_t image);
 void DeleteImage(int32_t image);
 
 // ---- Per-image settings ----------------------------------------------------------------------
-int32_t GetImageWidth(int32_t image);  ///< draw size, truncated toward zero
+/// Draw width, truncated toward zero.
+int32_t GetImageWidth(int32_t image);
 /// Draw height, truncated toward zero.
 int32_t GetImageHeight(int32_t image);
 /// Draw size in pixels; the scale factors become size / native size. The handle point stays.
@@ -103,28 +105,27 @@ bool ImagePixelsOverlap(int32_t image1, int32_t x1, int32_t y1, int32_t frame1, 
                         int32_t x2, int32_t y2, int32_t frame2);
 
 // ---- Draw targets and buffer files -------------------------------------------------------------
-/// Makes a buffer the target of every following draw.
-/// The back buffer (or front-buffer handle) or a render image; other handles change nothing.
+/// Makes a buffer the target of every following draw: the back buffer (or the front-buffer handle)
+/// or a render image; other handles change nothing.
 void SetDrawTarget(int32_t buffer);
 /// Draws a picture file stretched over the whole buffer (screen or render image).
 void LoadFileIntoBuffer(int32_t buffer, const EngineString& path);
-/// The format follows the path's extension (.bmp, .dds, .jpg, .png, looked for in that order,
-/// ignoring case); any other path saves nothing.
+/// Saves the buffer as a picture file whose format follows the path's extension (.bmp, .dds, .jpg,
+/// .png, looked for in that order, ignoring case); any other path saves nothing.
 void SaveBufferToFile(int32_t buffer, const EngineString& path);
 /// Saves one frame of an image; the format follows the extension as for SaveBufferToFile.
 void SaveImageFrame(int32_t image, const EngineString& path, int32_t frame);
 
 // ---- Locking and pixel access (32-bit ARGB) -----------------------------------------------------
-/// Locks a buffer for ReadLockedPixel and WriteLockedPixel.
-/// Returns the lock's HRESULT (negative on failure). The back buffer, the front buffer and render
-/// images are locked as a copy, drawn back by UnlockDrawBuffer; one such lock exists at a time.
+/// Locks a buffer for ReadLockedPixel and WriteLockedPixel and returns the lock's HRESULT (negative
+/// on failure). The back buffer, the front buffer and render images are locked as a copy, drawn
+/// back by UnlockDrawBuffer; one such lock exists at a time.
 int32_t LockDrawBuffer(int32_t buffer);
 /// Ends the lock taken by LockDrawBuffer, drawing a copied lock back into its buffer.
 void UnlockDrawBuffer(int32_t buffer);
-/// Reads one ARGB pixel of a locked buffer.
-/// Pixels of a locked buffer; outside the locked area reads give 0 and writes do nothing.
+/// Reads one ARGB pixel of a locked buffer; 0 outside the locked area.
 uint32_t ReadLockedPixel(int32_t x, int32_t y, int32_t buffer);
-/// Writes one ARGB pixel of a locked buffer.
+/// Writes one ARGB pixel of a locked buffer; nothing outside the locked area.
 void WriteLockedPixel(int32_t x, int32_t y, uint32_t argb, int32_t buffer);
 /// Locks, reads and unlocks; back- and front-buffer reads always have alpha 0xFF.
 uint32_t ReadBufferPixel(int32_t x, int32_t y, int32_t buffer);

@@ -67,8 +67,7 @@ bool operator<(const EngineString& a, const EngineString& b);
 
 /// Number of bytes before the terminator.
 int32_t StringLength(const EngineString& s);
-/// The first n characters.
-/// The first / last n characters; n is clamped to 0 .. length.
+/// The first n characters; n is clamped to 0 .. length.
 EngineString LeftChars(const EngineString& s, int32_t n);
 /// The last n characters; n is clamped to 0 .. length.
 EngineString RightChars(const EngineString& s, int32_t n);

@@ -16,11 +16,11 @@ bool IsTag(const uint8_t* p, const char* tag) {
 }
 
 // Lists nest a few levels deep ("hdrl" > "strl" > "odml"); deeper is not an AVI header.
-constexpr int MaximumDepth = 4;
+constexpr int kDeepestList = 4;
 
 // Every chunk between `at` and `end` fits before `end`; lists are checked inside too.
 bool ChunksFit(const uint8_t* bytes, uint64_t at, uint64_t end, int depth) {
-    if (depth > MaximumDepth) return false;
+    if (depth > kDeepestList) return false;
     while (at + 8 <= end) {
         const uint8_t* header = bytes + at;
         const uint64_t length = ReadU32(header + 4);
@@ -53,11 +53,12 @@ bool AviHeaderListsFit(const uint8_t* head, size_t size) {
 }
 
 bool AviTopChunksFit(const AviChunkHeaderReader& read, uint64_t fileSize) {
-    constexpr uint64_t OffsetLimit = uint64_t{1} << 31;
+    // The platform reader keeps chunk offsets in 32-bit signed integers.
+    constexpr uint64_t kOffsetLimit = uint64_t{1} << 31;
     uint8_t header[8];
     for (uint64_t at = 12; at + 8 <= fileSize && read(at, header);) {
         const uint64_t body = at + 8, length = ReadU32(header + 4);
-        if (body + length >= OffsetLimit) return false;
+        if (body + length >= kOffsetLimit) return false;
         if (IsTag(header, "idx1")) return body + length <= fileSize;
         at = body + length + (length & 1);
     }

@@ -11,7 +11,7 @@
 
 // Bytes of a file's start that are enough to hold the header lists of any AVI this library
 // plays (a few kilobytes in practice; OpenDML index chunks make them larger).
-constexpr size_t AviHeadBytes = size_t{1} << 20;
+constexpr size_t kAviHeadBytes = size_t{1} << 20;
 
 // True when `head` (the first bytes of a file) starts a RIFF "AVI " form whose "hdrl" list lies
 // wholly inside the bytes given, and every chunk and list nested in it lies wholly inside its

@@ -187,10 +187,15 @@ void GifDecoder::Clear() {
     frames.clear();
 }
 
-bool GifDecoder::Load(const char* path) {
+bool GifDecoder::Load(const char* path, MediaReadFailure* failure) {
+    auto fail = [&](MediaReadFailure reason) {
+        if (failure) *failure = reason;
+        return false;
+    };
     Clear();
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return false;
+    if (!path) return fail({nullptr, 0, "no file name"});
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return fail({"fopen", 0, nullptr});
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t got;
@@ -202,7 +207,10 @@ bool GifDecoder::Load(const char* path) {
         complete = false;  // a file larger than memory is not a movie this library can hold
     }
     std::fclose(file);
-    return complete && LoadMemory(bytes.data(), bytes.size());
+    if (!complete) return fail({nullptr, 0, "larger than memory can hold"});
+    if (!LoadMemory(bytes.data(), bytes.size()))
+        return fail({nullptr, 0, "not a GIF87a or GIF89a file with a logical screen"});
+    return true;
 }
 
 bool GifDecoder::LoadMemory(const uint8_t* data, size_t size) {

@@ -8,13 +8,19 @@
 #include <memory>
 #include <vector>
 
+#include "media/media_read_failure.h"
+
+// The pixel budget of a load unless set otherwise: 2^28 pixels, 1 GiB of frames.
+constexpr uint64_t kGifPixelBudget = uint64_t{1} << 28;
+
 class GifByteReader;
 struct GifColourTable;
 
 class GifDecoder {
 public:
-    // Reads and decodes a file; false when it cannot be read or is not a GIF87a/GIF89a file.
-    bool Load(const char* path);
+    // Reads and decodes a file; false when it cannot be read or is not a GIF87a/GIF89a file, and
+    // then failure, when given, says why.
+    bool Load(const char* path, MediaReadFailure* failure = nullptr);
     // The same for a file image in memory.
     bool LoadMemory(const uint8_t* data, size_t size);
 
@@ -44,5 +50,5 @@ private:
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<std::unique_ptr<Frame>> frames;
-    uint64_t pixelBudget = uint64_t{1} << 28;  // 2^28 pixels: 1 GiB
+    uint64_t pixelBudget = kGifPixelBudget;
 };

@@ -4,7 +4,7 @@
 #include <cstring>
 
 uint64_t Id3TagLength(const uint8_t* head, size_t size) {
-    if (head == nullptr || size < Id3HeaderBytes || std::memcmp(head, "ID3", 3) != 0 ||
+    if (head == nullptr || size < kId3HeaderBytes || std::memcmp(head, "ID3", 3) != 0 ||
         head[3] == 0xFF || head[4] == 0xFF)
         return 0;
     uint64_t body = 0;
@@ -13,5 +13,5 @@ uint64_t Id3TagLength(const uint8_t* head, size_t size) {
         body = body << 7 | head[i];
     }
     const bool footer = (head[5] & 0x10) != 0;
-    return Id3HeaderBytes + body + (footer ? Id3HeaderBytes : 0);
+    return kId3HeaderBytes + body + (footer ? kId3HeaderBytes : 0);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // The size of an ID3v2 tag header (and of its optional footer).
-constexpr size_t Id3HeaderBytes = 10;
+constexpr size_t kId3HeaderBytes = 10;
 
 // Bytes an ID3v2 tag at the start of `head` declares it takes (header, body and footer); 0 when
 // the bytes do not start with a well-formed tag header.

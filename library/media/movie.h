@@ -24,11 +24,15 @@ public:
     virtual uint32_t FrameCount() const = 0;
 
     int32_t image = 0;       // handle of the picture; 0 until the movie is fully open
+    std::string path;        // the file played, the subject of the movie's trace lines
     std::string deletePath;  // file deleted on release; empty when not asked for
     MoviePace pace;
 };
 
-// Open a movie of each kind into a 1-frame image; null when the file cannot be played. The movie
-// returned owns deletePath's file from the start, so a failed open deletes it too.
-std::unique_ptr<Movie> OpenAviMovie(const char* path, const std::string& deletePath);
-std::unique_ptr<Movie> OpenGifMovie(const char* path, const std::string& deletePath);
+// Open a movie of each kind into a 1-frame image; null when the file cannot be played, and then
+// the failure trace says why, as found by function (the public function that opened it). The
+// movie returned owns deletePath's file from the start, so a failed open deletes it too.
+std::unique_ptr<Movie> OpenAviMovie(const char* path, const std::string& deletePath,
+                                    const char* function);
+std::unique_ptr<Movie> OpenGifMovie(const char* path, const std::string& deletePath,
+                                    const char* function);

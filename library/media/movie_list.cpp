@@ -1,6 +1,6 @@
-// The open movies, AVI list first and GIF list second (lookup walks them in that order), the
-// public movie functions over them, and the clock they are paced by. Only movies that opened
-// completely are listed, so handle 0 never finds one.
+// The open movies, AVI list first and GIF list second (lookup walks them in that order), and the
+// clock they are paced by, in one struct behind MovieList(); the public movie functions over them.
+// Only movies that opened completely are listed, so handle 0 never finds one.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -15,17 +15,25 @@
 
 namespace {
 
-std::vector<std::unique_ptr<Movie>> aviMovies;
-std::vector<std::unique_ptr<Movie>> gifMovies;
-
 uint32_t SystemClock() {
     return timeGetTime();
 }
-uint32_t (*movieClock)() = SystemClock;
+
+struct MovieListState {
+    std::vector<std::unique_ptr<Movie>> aviMovies;
+    std::vector<std::unique_ptr<Movie>> gifMovies;
+    uint32_t (*clock)() = SystemClock;
+};
+
+MovieListState& MovieList() {
+    static MovieListState state;
+    return state;
+}
 
 Movie* FindMovie(int32_t image) {
     if (image == 0) return nullptr;
-    for (auto* list : {&aviMovies, &gifMovies}) {
+    MovieListState& movies = MovieList();
+    for (auto* list : {&movies.aviMovies, &movies.gifMovies}) {
         for (const auto& movie : *list) {
             if (movie->image == image) return movie.get();
         }
@@ -44,15 +52,16 @@ bool StartsAsGif(const char* path) {
     return got >= 3 && std::memcmp(head, "GIF", 3) == 0;
 }
 
-int32_t OpenMovie(const char* path, bool deleteWhenReleased) {
+int32_t OpenMovie(const char* path, bool deleteWhenReleased, const char* function) {
     if (!path) return 0;
     const std::string deletePath = deleteWhenReleased ? path : "";
     const bool gif = StartsAsGif(path);
     std::unique_ptr<Movie> movie =
-        gif ? OpenGifMovie(path, deletePath) : OpenAviMovie(path, deletePath);
+        gif ? OpenGifMovie(path, deletePath, function) : OpenAviMovie(path, deletePath, function);
     if (!movie) return 0;
     const int32_t image = movie->image;
-    (gif ? gifMovies : aviMovies).push_back(std::move(movie));
+    MovieListState& movies = MovieList();
+    (gif ? movies.gifMovies : movies.aviMovies).push_back(std::move(movie));
     return image;
 }
 
@@ -63,22 +72,23 @@ Movie::~Movie() {
     if (!deletePath.empty()) DeleteFileA(deletePath.c_str());
 }
 
+// The pack loaders are this function's only callers.
 int32_t LoadMovieFromTempFile(const char* path) {
-    return OpenMovie(path, true);
+    return OpenMovie(path, true, "LoadMovieFromPack");
 }
 
 void SetMovieClock(uint32_t (*clock)()) {
-    movieClock = clock ? clock : SystemClock;
+    MovieList().clock = clock ? clock : SystemClock;
 }
 
 int32_t LoadMovieFile(const EngineString& path, bool deleteWhenClosed) {
-    return OpenMovie(path.c_str(), deleteWhenClosed);
+    return OpenMovie(path.c_str(), deleteWhenClosed, "LoadMovieFile");
 }
 
 bool AdvanceMovie(int32_t image) {
     Movie* movie = FindMovie(image);
     if (!movie) return false;
-    const uint32_t now = movieClock();
+    const uint32_t now = MovieList().clock();
     movie->ShowFrame(movie->pace.frameIndex);
     return StepMoviePace(movie->pace, now, movie->MsPerFrame(), movie->FrameCount());
 }
@@ -89,7 +99,8 @@ int32_t MovieFrameIndex(int32_t image) {
 }
 
 void ReleaseMovie(int32_t image) {
-    for (auto* list : {&aviMovies, &gifMovies}) {
+    MovieListState& movies = MovieList();
+    for (auto* list : {&movies.aviMovies, &movies.gifMovies}) {
         for (auto it = list->begin(); it != list->end(); ++it) {
             if ((*it)->image == image) {
                 list->erase(it);
@@ -100,6 +111,7 @@ void ReleaseMovie(int32_t image) {
 }
 
 void ReleaseAllMovies() {
-    aviMovies.clear();
-    gifMovies.clear();
+    MovieListState& movies = MovieList();
+    movies.aviMovies.clear();
+    movies.gifMovies.clear();
 }

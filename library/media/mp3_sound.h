@@ -2,6 +2,9 @@
 // requests each state accepts are decided in mp3_state.cpp.
 #pragma once
 
+// Before dshow.h, whose strsafe.h renames the wide printf functions the string header uses.
+#include <string>
+
 #include <windows.h>
 #include <dshow.h>
 
@@ -25,12 +28,13 @@ public:
     int32_t State() const { return state; }
 
 private:
-    // Asks the graph for a control interface and runs one request through it, moving to the
-    // request's next state only when the call succeeds.
+    // Asks the graph for a control interface and runs one request through it (callName in the
+    // trace), moving to the request's next state only when the call succeeds.
     template <typename Control, typename Call>
-    HRESULT Request(StreamRequest request, REFIID id, Call call);
+    HRESULT Request(StreamRequest request, REFIID id, const char* callName, Call call);
+    // Traces a failed graph call as made by function; returns result.
+    HRESULT Traced(HRESULT result, const char* call, const char* function) const;
 
     ComOwner<IGraphBuilder> graph;
-    EngineString path;
     int32_t state = StreamNothingLoaded;
 };

@@ -6,20 +6,41 @@
 
 #include <cstdio>
 
+#include "media/sound_limits.h"
+
 namespace {
 
-// DirectSound's largest buffer.
-constexpr int64_t MaximumPcmBytes = 0x0FFFFFFF;
+// ov_open's failures, named for the trace.
+const char* OpenFailureText(int result) {
+    switch (result) {
+        case OV_EREAD:
+            return "OV_EREAD (-128, the file could not be read)";
+        case OV_EFAULT:
+            return "OV_EFAULT (-129, decoder failure)";
+        case OV_ENOTVORBIS:
+            return "OV_ENOTVORBIS (-132, not Vorbis data)";
+        case OV_EBADHEADER:
+            return "OV_EBADHEADER (-133, damaged Vorbis header)";
+        case OV_EVERSION:
+            return "OV_EVERSION (-134, Vorbis version not supported)";
+    }
+    return nullptr;
+}
 
 }  // namespace
 
-bool DecodeOggFile(const char* path, PcmSamples* pcm) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr) return false;
-    OggVorbis_File stream;
-    if (ov_open(file, &stream, nullptr, 0) != 0) {
-        std::fclose(file);  // a failed ov_open leaves the file to its caller
+bool DecodeOggFile(const char* path, PcmSamples* pcm, MediaReadFailure* failure) {
+    auto fail = [&](MediaReadFailure reason) {
+        if (failure) *failure = reason;
         return false;
+    };
+    if (path == nullptr) return fail({nullptr, 0, "no file name"});
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return fail({"fopen", 0, nullptr});
+    OggVorbis_File stream;
+    if (const int opened = ov_open(file, &stream, nullptr, 0); opened != 0) {
+        std::fclose(file);  // a failed ov_open leaves the file to its caller
+        return fail({"ov_open", opened, OpenFailureText(opened)});
     }
     // From here ov_clear closes the file.
     const vorbis_info* info = ov_info(&stream, -1);
@@ -27,12 +48,13 @@ bool DecodeOggFile(const char* path, PcmSamples* pcm) {
     if (info == nullptr || info->channels < 1 || info->channels > 0xFFFF || info->rate < 1 ||
         total < 0) {
         ov_clear(&stream);
-        return false;
+        return fail({nullptr, 0, "Ogg Vorbis stream without channels, rate or length"});
     }
     pcm->channels = uint16_t(info->channels);
     pcm->samplesPerSecond = uint32_t(info->rate);
     const int64_t frameBytes = 2 * int64_t(info->channels);
-    int64_t wanted = total < MaximumPcmBytes / frameBytes ? total * frameBytes : MaximumPcmBytes;
+    const int64_t largest = kLargestSoundBufferBytes;
+    int64_t wanted = total < largest / frameBytes ? total * frameBytes : largest;
     wanted -= wanted % frameBytes;
 
     pcm->bytes.clear();

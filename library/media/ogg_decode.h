@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/media_read_failure.h"
+
 struct PcmSamples {
     uint16_t channels = 0;
     uint32_t samplesPerSecond = 0;
@@ -12,5 +14,6 @@ struct PcmSamples {
 };
 
 // Decodes the stream until its end, a decoding error or the length the stream declares (at most
-// what one sound buffer can hold). False when the file cannot be opened or is not Ogg Vorbis.
-bool DecodeOggFile(const char* path, PcmSamples* pcm);
+// kLargestSoundBufferBytes, what one sound buffer can hold). False when the file cannot be opened
+// or is not Ogg Vorbis; then failure, when given, says why.
+bool DecodeOggFile(const char* path, PcmSamples* pcm, MediaReadFailure* failure = nullptr);

@@ -1,14 +1,20 @@
 // Loading Ogg Vorbis sounds: the whole stream is decoded at load time (ogg_decode.cpp) into one
 // buffer with the same volume, pan and frequency control as a WAV sound.
+#include "media/media_trace.h"
 #include "media/ogg_decode.h"
 #include "media/sound_record.h"
 
-HRESULT OggSound::Load(const EngineString& path) {
+HRESULT OggSound::Load(const EngineString& newPath) {
     buffer.Reset();
+    path = newPath;
     loaded = false;
     byteLength = 0;
     PcmSamples pcm;
-    if (!DecodeOggFile(path.c_str(), &pcm)) return E_FAIL;
+    MediaReadFailure failure;
+    if (!DecodeOggFile(path.c_str(), &pcm, &failure)) {
+        TraceReadFailure(failure, "OpenSoundFile", path.c_str());
+        return E_FAIL;
+    }
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = pcm.channels;

@@ -21,7 +21,8 @@ public:
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
-    // Reads the file and makes the sound ready; on failure the sound stays silent.
+    // Reads the file and makes the sound ready; on failure the sound stays silent and the failure
+    // trace says why.
     virtual HRESULT Load(const EngineString& path) = 0;
     virtual HRESULT Play() = 0;
     virtual HRESULT Pause() = 0;
@@ -35,6 +36,8 @@ public:
     virtual bool IsHeld() const = 0;
 
     bool looping = false;
+    // The file the sound was opened from, the subject of its trace lines.
+    EngineString path;
     // A temporary file the sound reads from for as long as it lives; empty for a program's file.
     EngineString fileToErase;
 };
@@ -59,6 +62,8 @@ protected:
     virtual DWORD PlayFlags() const = 0;
     // Creates the buffer for format and copies size bytes of samples into it.
     HRESULT CreateBuffer(const WAVEFORMATEX& format, const uint8_t* samples, uint32_t size);
+    // Traces a failed buffer call as made by function; returns result.
+    HRESULT Traced(HRESULT result, const char* call, const char* function) const;
 
     ComOwner<IDirectSoundBuffer> buffer;
     // Set until the first Play: a sound marked for looping waits for StartSound instead of
@@ -66,7 +71,7 @@ protected:
     bool held = true;
 };
 
-// WAV files: PCM as stored, anything else converted to ConvertedWaveFormat through the Audio
+// WAV files: PCM as stored, anything else converted to kConvertedWaveFormat through the Audio
 // Compression Manager. Plays once per Play; looping is done by the frame pass.
 class WaveSound : public BufferSound {
 public:
@@ -90,4 +95,4 @@ protected:
 };
 
 // The fixed PCM format compressed WAV data is converted to: mono, 22050 Hz, 16 bits.
-extern const WAVEFORMATEX ConvertedWaveFormat;
+extern const WAVEFORMATEX kConvertedWaveFormat;

@@ -1,6 +1,7 @@
-// The sound system's state inside the library: the DirectSound device and the registry of sounds,
-// both made when a display mode starts and gone after shutdown. The kinds create their buffers on
-// SoundDevice(); tests reach the sound objects through LookupSound.
+// The sound system's state inside the library, in one struct behind SoundSystem(): the DirectSound
+// device, the registry of sounds (both made when a display mode starts and gone after shutdown)
+// and the last measure of an MP3 stream. The kinds create their buffers on SoundDevice(); tests
+// reach the sound objects through LookupSound.
 #pragma once
 
 #include <windows.h>
@@ -9,16 +10,51 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ardelix/strings.h"
+#include "core/com_owner.h"
+#include "core/registry.h"
 
 class Sound;
 
+// Outputs kept from the device enumeration. Machines list a handful (the default output and one
+// per card); the list only has to show that enumeration works before speakers are configured.
+constexpr uint32_t kMostListedSoundDevices = 10;
+
+struct ListedSoundDevice {
+    GUID guid{};
+    bool isDefault = true;  // enumeration names the default device without a GUID
+    std::string description;
+    std::string module;
+};
+
+struct SoundSystemState {
+    // Started by StartSoundSystem and stopped by StopSoundSystem: outside, no sound can be opened.
+    StartableRegistry<Sound> sounds;
+    // Null too when the machine has no audio device: sounds are then silent handles.
+    ComOwner<IDirectSound> device;
+    ComOwner<IDirectSoundBuffer> primaryBuffer;
+    ListedSoundDevice listedDevices[kMostListedSoundDevices];
+    uint32_t listedDeviceCount = 0;
+    // Of the MP3 stream last asked whether it plays, in units of 100 ns.
+    int64_t lastStreamDuration = 0;
+    int64_t lastStreamPosition = 0;
+};
+
+SoundSystemState& SoundSystem();
+
 // The device, or null before start-up, after shutdown and when the machine has no audio device.
-IDirectSound* SoundDevice();
+inline IDirectSound* SoundDevice() {
+    return SoundSystem().device.Get();
+}
 // The primary buffer (null without a device) and how many output devices enumeration listed.
-IDirectSoundBuffer* PrimarySoundBuffer();
-uint32_t ListedSoundDeviceCount();
+inline IDirectSoundBuffer* PrimarySoundBuffer() {
+    return SoundSystem().primaryBuffer.Get();
+}
+inline uint32_t ListedSoundDeviceCount() {
+    return SoundSystem().listedDeviceCount;
+}
 // The sound a handle names, or null for an invalid handle or when the system does not exist.
 Sound* LookupSound(int32_t handle);
 // Number of slots ever created (valid handles are 1 .. this); 0 without a sound system.

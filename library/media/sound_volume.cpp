@@ -2,7 +2,7 @@
 // than computed at start-up so its values do not depend on a C runtime's log10.
 #include "media/sound_volume.h"
 
-const int32_t VolumeTable[VolumeTableSize] = {
+const int32_t kVolumeTable[kVolumeTableSize] = {
     -10000, -1806, -1505, -1329, -1204, -1107, -1028, -961, -903, -852, -806, -765, -727,
     -692,   -660,  -630,  -602,  -576,  -551,  -527,  -505, -484, -464, -444, -426, -408,
     -391,   -375,  -359,  -344,  -329,  -315,  -301,  -288, -275, -262, -250, -238, -226,
@@ -10,9 +10,9 @@ const int32_t VolumeTable[VolumeTableSize] = {
     -90,    -82,   -74,   -66,   -58,   -50,   -43,   -35,  -28,  -21,  -14,  -7,   0};
 
 int32_t VolumeForLoudness(float loudness) {
-    if (!(loudness > 0.0f)) return VolumeTable[0];  // also NaN
+    if (!(loudness > 0.0f)) return kVolumeTable[0];  // also NaN
     if (loudness > 1.0f) loudness = 1.0f;
-    return VolumeTable[static_cast<int32_t>(loudness * 64.0f)];
+    return kVolumeTable[static_cast<int32_t>(loudness * float(kVolumeSteps))];
 }
 
 int32_t PanForPosition(float position) {

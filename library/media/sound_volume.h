@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
-constexpr int32_t VolumeTableSize = 65;
+// Loudness steps between silence and full volume, one table entry each: at the loud end they are
+// under a tenth of a decibel apart, finer than a listener tells apart.
+constexpr int32_t kVolumeSteps = 64;
+constexpr int32_t kVolumeTableSize = kVolumeSteps + 1;
 
 // Entry 0 is silence (-10000); entry i is 1000 * log10(i / 64) rounded to the nearest integer.
-extern const int32_t VolumeTable[VolumeTableSize];
+extern const int32_t kVolumeTable[kVolumeTableSize];
 
 // The table entry for a loudness: clamped to [0, 1], times 64, truncated toward zero. NaN is
 // taken as silence.

@@ -16,3 +16,6 @@ ardelix_windows_sources(
 # themselves (AVIFile, DrawDib, images) are Windows-only.
 ardelix_core_sources(avi_layout.cpp gif_decoder.cpp gif_lzw.cpp movie_pacing.cpp)
 ardelix_windows_sources(movie_avi.cpp movie_gif.cpp movie_list.cpp movie_picture.cpp)
+
+# The loaders' failure trace lines: a reader's reason or a Win32 call's last error.
+ardelix_windows_sources(media_trace.cpp)

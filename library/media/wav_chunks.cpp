@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "media/sound_limits.h"
+
 namespace {
 
-// Bigger files could not become one sound buffer anyway (DirectSound's limit is 256 MiB).
-constexpr long MaximumWaveFileSize = 0x10000000 + 4096;
+// A file whose samples fill the largest sound buffer, with 4 KiB for the chunks around them; a
+// larger file could not become one sound anyway, so it is not read at all.
+constexpr long kLargestWaveFileBytes = long{kLargestSoundBufferBytes} + 1 + 4096;
 
 uint32_t ReadU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -42,7 +45,7 @@ bool FindWaveChunks(const uint8_t* bytes, size_t size, WaveChunks* chunks) {
         const uint64_t length = ReadU32(header + 4);
         const uint64_t body = at + 8;
         if (!haveFormat && IsTag(header, "fmt ")) {
-            if (length < WaveFormatMinimumSize || body + length > end) return false;
+            if (length < kWaveFormatMinimumSize || body + length > end) return false;
             const uint8_t* format = bytes + body;
             blockAlign = ReadU16(format + 12);
             if (ReadU16(format + 2) == 0 || blockAlign == 0) return false;
@@ -69,13 +72,13 @@ bool ParseWaveBytes(const uint8_t* bytes, size_t size, WaveFileData* wave) {
     if (!FindWaveChunks(bytes, size, &chunks)) return false;
     const uint8_t* format = bytes + chunks.formatOffset;
     const uint32_t blockSize =
-        chunks.formatSize > WaveFormatHeaderSize ? chunks.formatSize : WaveFormatHeaderSize;
+        chunks.formatSize > kWaveFormatHeaderSize ? chunks.formatSize : kWaveFormatHeaderSize;
     wave->format.assign(blockSize, 0);
     std::memcpy(wave->format.data(), format, chunks.formatSize);
     // The extra-byte count tells a codec how much follows the header: never more than is there.
     uint16_t extra = 0;
-    if (ReadU16(format) != WaveFormatPcm && chunks.formatSize >= WaveFormatHeaderSize) {
-        const uint32_t room = chunks.formatSize - WaveFormatHeaderSize;
+    if (ReadU16(format) != kWaveFormatPcm && chunks.formatSize >= kWaveFormatHeaderSize) {
+        const uint32_t room = chunks.formatSize - kWaveFormatHeaderSize;
         extra = ReadU16(format + 16);
         if (extra > room) extra = uint16_t(room);
     }
@@ -84,17 +87,32 @@ bool ParseWaveBytes(const uint8_t* bytes, size_t size, WaveFileData* wave) {
     return true;
 }
 
-bool ReadWaveFile(const char* path, WaveFileData* wave) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr) return false;
-    std::vector<uint8_t> bytes;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    bool ok = size >= 0 && size <= MaximumWaveFileSize && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+bool ReadWaveFile(const char* path, WaveFileData* wave, MediaReadFailure* failure) {
+    MediaReadFailure why;
+    if (path == nullptr) {
+        why.what = "no file name";
+    } else if (std::FILE* file = std::fopen(path, "rb")) {
+        std::vector<uint8_t> bytes;
+        long size = -1;
+        if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+        if (size < 0) {
+            why.call = "ftell";
+        } else if (size > kLargestWaveFileBytes) {
+            why.what = "larger than a sound buffer can hold";
+        } else if (std::fseek(file, 0, SEEK_SET) != 0) {
+            why.call = "fseek";
+        } else {
+            bytes.resize(size_t(size));
+            if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) why.call = "fread";
+        }
+        std::fclose(file);
+        if (!why.call && !why.what) {
+            if (ParseWaveBytes(bytes.data(), bytes.size(), wave)) return true;
+            why.what = "not a WAV file: no complete \"fmt \" chunk with a \"data\" chunk after it";
+        }
+    } else {
+        why.call = "fopen";
     }
-    std::fclose(file);
-    return ok && ParseWaveBytes(bytes.data(), bytes.size(), wave);
+    if (failure) *failure = why;
+    return false;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "media/gif_decoder.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ struct Corpus {
     std::vector<Bytes> files;
     uint64_t pixels = 0;  // canvas pixels of every frame of every file
 };
-
-Bytes ReadFile(const std::string& path) {
-    Bytes data;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            data.insert(data.end(), buffer, buffer + got);
-        std::fclose(f);
-    }
-    return data;
-}
 
 const Corpus& GetCorpus() {
     static const Corpus corpus = [] {
@@ -56,7 +45,7 @@ const Corpus& GetCorpus() {
         }
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
-            c.files.push_back(ReadFile(dir + "/" + name));
+            c.files.push_back(ReadWholeFile(dir + "/" + name));
             std::remove((dir + "/" + name).c_str());
             GifDecoder gif;
             gif.LoadMemory(c.files.back().data(), c.files.back().size());

@@ -12,6 +12,7 @@
 
 #include "ardelix/files.h"
 #include "files/files_lifecycle.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -24,17 +25,6 @@ void MakeFile(const std::string& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-}
-
-std::string FileText(const std::string& path) {
-    std::string text;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            text.push_back(char(c));
-        std::fclose(f);
-    }
-    return text;
 }
 
 class Folders : public ::testing::Test {
@@ -147,7 +137,7 @@ TEST_F(Folders, FilesAreCopiedOverAndErased) {
     MakeFile("source.txt", "new contents");
     MakeFile("target.txt", "old");
     EXPECT_TRUE(DuplicateFile("source.txt", "target.txt"));
-    EXPECT_EQ(FileText("target.txt"), "new contents");
+    EXPECT_EQ(ReadWholeFile<std::string>("target.txt"), "new contents");
     EXPECT_FALSE(DuplicateFile("missing.txt", "other.txt"));
     EXPECT_EQ(FileKind("other.txt"), 0);
     EraseFile("target.txt");
@@ -188,13 +178,13 @@ TEST_F(Folders, RunProgramReplacesTheProcess) {
     std::string marker;
     for (int i = 0; i < 300 && marker.find('\n') == std::string::npos; ++i) {
         Sleep(100);
-        marker = FileText("exec_marker.txt");
+        marker = ReadWholeFile<std::string>("exec_marker.txt");
     }
     Sleep(200);  // let the marker's last bytes land
-    marker = FileText("exec_marker.txt");
+    marker = ReadWholeFile<std::string>("exec_marker.txt");
     EXPECT_EQ(marker, "1\n" + target);
     // The open stream's buffered line reached the file before the process was replaced.
-    EXPECT_EQ(FileText("exec_before.txt"), "written before the exec\r\n");
+    EXPECT_EQ(ReadWholeFile<std::string>("exec_before.txt"), "written before the exec\r\n");
     for (int i = 0; i < 50 && !DeleteFileA(target.c_str()); ++i)
         Sleep(100);  // the copy may still be running for a moment
 }

@@ -12,6 +12,7 @@
 
 #include "ardelix/files.h"
 #include "files/gzip_inflate.h"
+#include "support/file_bytes.h"
 #include "support/trace_capture.h"
 
 namespace {
@@ -58,13 +59,7 @@ Bytes ThroughGzFile(const Bytes& in) {
         EXPECT_EQ(gzwrite(gz, in.data() + at, chunk), int(chunk));
     }
     EXPECT_EQ(gzclose(gz), Z_OK);
-    Bytes file;
-    if (std::FILE* f = std::fopen(name, "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            file.push_back(uint8_t(c));
-        std::fclose(f);
-    }
+    const Bytes file = ReadWholeFile(name);
     std::remove(name);
     return file;
 }

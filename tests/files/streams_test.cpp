@@ -12,23 +12,13 @@
 #include "ardelix/files.h"
 #include "ardelix/shell_services.h"
 #include "files/files_lifecycle.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "support/trace_capture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes FileBytes(const std::string& path) {
-    Bytes bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 void MakeFile(const std::string& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -93,7 +83,7 @@ TEST_F(Streams, ValuesWrittenThroughHandlesReadBack) {
     CloseStream(out);
     EXPECT_EQ(StreamPath(out), EngineString());  // an ordinary stream leaves the table
 
-    EXPECT_EQ(FileBytes("values.bin"),
+    EXPECT_EQ(ReadWholeFile("values.bin"),
               (Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0xFE, 0xFF,
                      0x2C, 0x61, 0x62, 0x63, 0x00, 0x61, 0x62, 0x63, 0x0D, 0x0A}));
 
@@ -136,7 +126,7 @@ TEST_F(Streams, UpdateStreamsReadAndWriteInPlace) {
     EXPECT_EQ(StreamPosition(s), 12);
     EXPECT_EQ(StreamRemaining(s), -2);
     CloseStream(s);
-    EXPECT_EQ(FileBytes("update.bin"),
+    EXPECT_EQ(ReadWholeFile("update.bin"),
               (Bytes{'0', '1', '2', 'A', 'B', '5', '6', '7', '8', '9', 'y', 'z'}));
 }
 
@@ -220,7 +210,7 @@ TEST_F(Streams, BankTransfersAreCutToTheBank) {
     WriteBankToStream(bank, out, -1, 1);
     WriteBankToStream(99, out, 0, 1);
     CloseStream(out);
-    EXPECT_EQ(FileBytes("bank.bin"), (Bytes{3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(ReadWholeFile("bank.bin"), (Bytes{3, 4, 5, 6, 7, 8}));
 
     const int32_t target = AllocateBank(4);
     const int32_t in = OpenFileForReading("bank.bin");

@@ -19,6 +19,7 @@
 #include "net/net_frames.h"
 #include "media/gif_builder.h"
 #include "packs/pack_writer.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -42,17 +43,6 @@ bool Save(const std::string& path, const Bytes& data) {
     if (f == nullptr) return false;
     const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     return std::fclose(f) == 0 && ok;
-}
-
-Bytes Load(const std::string& path) {
-    Bytes data;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            data.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return data;
 }
 
 void Put(Bytes& out, const char* id, const Bytes& body) {
@@ -243,7 +233,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "ardelix_fuzz_seeds: %s\n", error.c_str());
                 return 1;
             }
-            Bytes pack = Load(full);
+            Bytes pack = ReadWholeFile(full);
             std::remove(full.c_str());
             written += Save(dir + name, Bytes(pack.begin() + 8, pack.end()));
         }
@@ -269,7 +259,7 @@ int main(int argc, char** argv) {
         if (!WritePackFile(full, extractLayouts[i].first, extractLayouts[i].second,
                            PackEncoding::Lz, &error))
             continue;
-        Bytes pack = Load(full);
+        Bytes pack = ReadWholeFile(full);
         std::remove(full.c_str());
         Bytes seed = {uint8_t(extractLayouts[i].first == 103 ? 0 : 1)};
         seed.insert(seed.end(), pack.begin() + 8, pack.end());

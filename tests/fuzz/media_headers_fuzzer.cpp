@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const uint64_t tag = Id3TagLength(exact, size);
     if (tag != 0 &&
-        (tag < Id3HeaderBytes || size < Id3HeaderBytes || std::memcmp(exact, "ID3", 3) != 0)) {
+        (tag < kId3HeaderBytes || size < kId3HeaderBytes || std::memcmp(exact, "ID3", 3) != 0)) {
         std::abort();
     }
     std::free(exact);

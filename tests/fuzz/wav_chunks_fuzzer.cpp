@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(exact, file.data(), file.size());
     WaveFileData wave;
     if (ParseWaveBytes(exact, file.size(), &wave)) {
-        if (wave.samples.size() > file.size() || wave.format.size() < WaveFormatHeaderSize) {
+        if (wave.samples.size() > file.size() || wave.format.size() < kWaveFormatHeaderSize) {
             std::abort();
         }
         const size_t extra = wave.format[16] | wave.format[17] << 8;
-        if (WaveFormatHeaderSize + extra > wave.format.size()) std::abort();
+        if (kWaveFormatHeaderSize + extra > wave.format.size()) std::abort();
     }
     std::free(exact);
     return 0;

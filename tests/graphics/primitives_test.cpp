@@ -8,17 +8,15 @@
 
 #include "ardelix/graphics.h"
 #include "support/back_buffer_pixels.h"
+#include "support/display_mode_fixture.h"
 #include "graphics/ellipse_trace.h"
 
 namespace {
 
 using PixelSet = std::set<std::pair<int, int>>;
 
-class Primitives : public ::testing::Test {
+class Primitives : public DisplayModeSuite<256, 192, DisplayKind::TwoD> {
 protected:
-    static void SetUpTestSuite() { InitDisplay2D(256, 192, 32, 2, 0); }
-    static void TearDownTestSuite() { ShutdownDevices(); }
-
     // Clears to black, runs the draw in opaque white and returns the pixels it changed.
     static PixelSet Draw(const std::function<void()>& draw) {
         SetClearColorARGB(0xFF000000);

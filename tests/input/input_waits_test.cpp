@@ -10,6 +10,7 @@
 #include "input/keyboard_state.h"
 #include "input/mouse_state.h"
 #include "shell/shell_state.h"
+#include "support/display_mode_fixture.h"
 #include "scripted_device.h"
 
 namespace {
@@ -23,10 +24,8 @@ void CALLBACK PostPendingKey(HWND, UINT, UINT_PTR id, DWORD) {
     PostMessageA(Shell().window, WM_KEYDOWN, pendingKey, 0);
 }
 
-class InputWaitsTest : public ::testing::Test {
+class InputWaitsTest : public DisplayModeSuite<160, 120, DisplayKind::TwoD> {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(InitDisplay2D(160, 120, 32, 2, 0)); }
-    static void TearDownTestSuite() { ShutdownDevices(); }
     void SetUp() override { ClearKeyState(); }
 };
 

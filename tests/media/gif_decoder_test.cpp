@@ -333,7 +333,7 @@ TEST(GifDecoder, PixelBudgetStopsAtTheImageThatWouldPassIt) {
     EXPECT_EQ(gif.FrameCount(), 3);
 }
 
-TEST(GifDecoder, LoadsFromAFileAndAgainIntoTheSameDecoder) {
+TEST(GifDecoder, LoadsFromAFileAndAgainIntoTheSameDecoderAndSaysWhyNot) {
     const Bytes file = GifBuilder(2, 2, kFourColours).Image(Filled(0, 0, 2, 2, 3)).Finish();
     const std::string path = ::testing::TempDir() + "gif_decoder_test.gif";
     std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -343,8 +343,19 @@ TEST(GifDecoder, LoadsFromAFileAndAgainIntoTheSameDecoder) {
     GifDecoder gif;
     ASSERT_TRUE(gif.Load(path.c_str()));
     EXPECT_EQ(At(gif, 0, 1, 1), kWhite);
-    EXPECT_FALSE(gif.Load((path + ".missing").c_str()));
+    MediaReadFailure missing;
+    EXPECT_FALSE(gif.Load((path + ".missing").c_str(), &missing));
+    EXPECT_STREQ(missing.call, "fopen");
     EXPECT_EQ(gif.FrameCount(), 0) << "a failed load leaves no frames of the earlier one";
+
+    out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, 8, out);  // the signature and part of the screen
+    std::fclose(out);
+    MediaReadFailure cut;
+    EXPECT_FALSE(gif.Load(path.c_str(), &cut));
+    EXPECT_EQ(cut.call, nullptr);
+    EXPECT_STREQ(cut.what, "not a GIF87a or GIF89a file with a logical screen");
     std::remove(path.c_str());
 }
 

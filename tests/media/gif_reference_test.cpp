@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/gif_decoder.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ TEST_P(GifReference, EveryFrameMatchesPillow) {
     int width = 0, height = 0, frames = 0;
     std::ifstream info(base + ".txt");
     ASSERT_TRUE(info >> width >> height >> frames) << base << ".txt (run the fixture test first)";
-    std::ifstream raw(base + ".rgba", std::ios::binary);
-    std::vector<uint8_t> expected((std::istreambuf_iterator<char>(raw)),
-                                  std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> expected = ReadWholeFile(base + ".rgba");
     ASSERT_EQ(expected.size(), size_t(width) * height * frames * 4);
 
     GifDecoder gif;

@@ -1,7 +1,8 @@
 // Movies on the real platform under Wine: AVIs made by ffmpeg (msvideo1, cinepak) decoded by
 // Video for Windows and a GIF made by Pillow, paced by a clock the test sets, drawn upright and
-// read back from the device; plus failed loads, file deletion, handles that name no movie and
-// the shutdown that closes every movie when a display mode is entered.
+// read back from the device; plus failed loads and the trace line each leaves, file deletion,
+// handles that name no movie and the shutdown that closes every movie when a display mode is
+// entered.
 #include <windows.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "support/image_device_fixture.h"
 #include "media/gif_decoder.h"
 #include "media/movie_list.h"
+#include "support/trace_recorder.h"
 
 namespace {
 
@@ -190,6 +192,53 @@ TEST_F(Movies, FailedLoadsLeaveNoMovieAndNoImage) {
     DeleteFileA(garbage.substr(0, garbage.size() - 4).c_str());
 }
 
+void WriteFileText(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+TEST_F(Movies, EveryFailedLoadLeavesOneTraceLineNamingTheFile) {
+    const std::string base = TempCopy("frames.gif");
+    const std::string notAvi = base + ".txt", noScreen = base + ".cut.gif",
+                      missing = base + ".gone.avi", handed = base + ".handed";
+    WriteFileText(notAvi, "These are not the bytes of a movie.");
+    WriteFileText(noScreen, "GIF89a\x05");
+    WriteFileText(handed, "RIFF....AVI ");
+    TraceRecorder trace;
+    const struct {
+        std::string path;
+        bool fromPack;
+        const char* reason;
+    } cases[] = {
+        {notAvi, false, "not an AVI file whose header lists lie inside it"},
+        {noScreen, false, "not a GIF87a or GIF89a file with a logical screen"},
+        {missing, false, "fopen failed ERROR_FILE_NOT_FOUND"},
+        {handed, true, "not an AVI file"},
+    };
+    for (const auto& c : cases) {
+        trace.Clear();
+        EXPECT_EQ(c.fromPack ? LoadMovieFromTempFile(c.path.c_str())
+                             : LoadMovieFile(c.path.c_str(), false),
+                  0);
+        const std::vector<std::string> lines = trace.Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.path;
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        const std::string function = c.fromPack ? "LoadMovieFromPack" : "LoadMovieFile";
+        EXPECT_NE(lines[0].find(" in " + function + "(\"" + c.path + "\")"), std::string::npos)
+            << lines[0];
+    }
+    trace.Clear();
+    const int32_t movie = LoadMovieFile(Fixture("cinepak.avi").c_str(), false);
+    ASSERT_NE(movie, 0);
+    AdvanceAt(movie, 1000);
+    AdvanceAt(movie, 1150);
+    EXPECT_TRUE(trace.Lines().empty()) << "a good movie leaves no line: " << trace.Lines().front();
+    for (const std::string& path : {base, notAvi, noScreen})
+        DeleteFileA(path.c_str());
+}
+
 TEST_F(Movies, FilesAskedForAreDeletedWhenTheMovieIsReleased) {
     for (const char* name : {"msvideo1.avi", "frames.gif"}) {
         const std::string kept = TempCopy(name), handed = kept + ".tmp";
@@ -234,7 +283,7 @@ TEST_F(Movies, EnteringADisplayModeClosesEveryMovie) {
     ASSERT_NE(avi, 0);
     ASSERT_NE(gif, 0);
     EXPECT_TRUE(AdvanceMovie(avi));
-    InitDisplay2D(800, 600, 32, 2, 0);  // shuts the previous mode down first
+    EnterModeAgain();  // shuts the previous mode down first
     EXPECT_FALSE(FileExists(handed)) << "the AVI movie was closed and its file deleted";
     EXPECT_FALSE(AdvanceMovie(avi));
     EXPECT_FALSE(AdvanceMovie(gif));

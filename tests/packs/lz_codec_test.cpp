@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ardelix/packs.h"
+#include "support/file_bytes.h"
 #include "support/lz_reference.h"
 
 namespace {
@@ -89,18 +90,6 @@ Bytes FourthByteCollisions(size_t n, uint32_t seed) {
         out.insert(out.end(), {'a', 'b', 'c', fourth[rng() % 4], uint8_t("pq"[rng() % 2])});
     out.resize(n);
     return out;
-}
-
-Bytes ReadFile(const std::string& path) {
-    Bytes data;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            data.insert(data.end(), buffer, buffer + got);
-        std::fclose(f);
-    }
-    return data;
 }
 
 TEST(LzCodec, KnownBlocks) {
@@ -184,7 +173,7 @@ TEST(LzCodec, MatchesReferenceAndRoundTrips) {
         period.push_back(uint8_t((i * 7) % 19));
     inputs.push_back({"short period", period});
     inputs.push_back({"this test's source",
-                      ReadFile(std::string(ARDELIX_TESTS_DIR) + "/packs/lz_codec_test.cpp")});
+                      ReadWholeFile(std::string(ARDELIX_TESTS_DIR) + "/packs/lz_codec_test.cpp")});
     ASSERT_FALSE(inputs.back().second.empty());
 
     for (const auto& [what, in] : inputs) {

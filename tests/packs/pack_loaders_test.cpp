@@ -155,7 +155,7 @@ TEST_F(PackLoaders, FontEntriesNameFaceAndHeight) {
 }
 
 TEST_F(PackLoaders, MissingOrDamagedEntriesGiveZero) {
-    Bytes pack = ReadAll("loaders210.qdf");
+    Bytes pack = ReadWholeFile("loaders210.qdf");
     // Entry 1 (GFX\dot.tga): its record's size no longer matches what its block decodes to.
     // The GFX node follows the root node (12 bytes + 2 folder entries): counts, then 2 files.
     const size_t gfxFiles = 20 + 12 + 2 * 264 + 12;

@@ -217,7 +217,7 @@ TEST_F(PackMediaLoaders, EntryNamesNeverPlaceAFileOutsideTheTemporaryFolder) {
             ASSERT_NE(sound, 0);
             EXPECT_TRUE(SoundDecoded(sound));
             EXPECT_EQ(FilesUnder(scratch), std::vector<std::string>{"a\\b\\x.wav"});
-            EXPECT_EQ(packtest::ReadAll(tempFolder + "x.wav"), bystander);
+            EXPECT_EQ(ReadWholeFile(tempFolder + "x.wav"), bystander);
             EXPECT_EQ(GetFileAttributesA("x.wav"), INVALID_FILE_ATTRIBUTES);
             ReleaseSound(sound);
         }
@@ -233,7 +233,7 @@ TEST_F(PackMediaLoaders, AMoviesFileLivesAsLongAsTheMovie) {
     const std::vector<std::string> nameFiles = FilesUnder(scratch);
     ASSERT_EQ(nameFiles.size(), 1u);
     EXPECT_EQ(nameFiles[0].rfind("a\\b\\", 0), 0u) << nameFiles[0];
-    EXPECT_EQ(packtest::ReadAll(scratch + nameFiles[0]), TinyGif());
+    EXPECT_EQ(ReadWholeFile(scratch + nameFiles[0]), TinyGif());
     EXPECT_TRUE(AdvanceMovie(byName));
     ReleaseMovie(byName);
     EXPECT_TRUE(FilesUnder(scratch).empty()) << "released with its movie";
@@ -244,7 +244,7 @@ TEST_F(PackMediaLoaders, AMoviesFileLivesAsLongAsTheMovie) {
     UnmountPack();
     EXPECT_TRUE(AdvanceMovie(byIndex)) << "the movie reads its own file, not the pack";
     EXPECT_EQ(FilesUnder(scratch).size(), 1u);
-    InitDisplay2D(800, 600, 32, 2, 0);  // shuts the previous mode down first
+    EnterModeAgain();  // shuts the previous mode down first
     EXPECT_TRUE(FilesUnder(scratch).empty()) << "deleted at shutdown";
     EXPECT_FALSE(AdvanceMovie(byIndex));
 }
@@ -252,7 +252,7 @@ TEST_F(PackMediaLoaders, AMoviesFileLivesAsLongAsTheMovie) {
 // An MP3 streams from its file, which cannot be erased while the player holds it: the file goes
 // with the sound, on release or at shutdown, and never stays behind.
 TEST_F(PackMediaLoaders, AnMp3sFileGoesWithTheSound) {
-    const Bytes mp3 = packtest::ReadAll(ARDELIX_SOUND_FIXTURES "/tone.mp3");
+    const Bytes mp3 = ReadWholeFile(ARDELIX_SOUND_FIXTURES "/tone.mp3");
     ASSERT_FALSE(mp3.empty());
     PackLayout layout;
     layout.files = {{"tone.mp3", mp3}};
@@ -265,13 +265,13 @@ TEST_F(PackMediaLoaders, AnMp3sFileGoesWithTheSound) {
     UnmountPack();
     ReleaseSound(released);
     EXPECT_LE(FilesUnder(scratch).size(), 1u) << "the released sound's file is gone";
-    InitDisplay2D(800, 600, 32, 2, 0);  // shuts the previous mode down first
+    EnterModeAgain();  // shuts the previous mode down first
     EXPECT_TRUE(FilesUnder(scratch).empty()) << "the other goes at shutdown";
     DeleteFileA("mp3.qdf");
 }
 
 TEST_F(PackMediaLoaders, MissingOrDamagedEntriesGiveZeroAndWriteNothing) {
-    Bytes pack = packtest::ReadAll("media210.qdf");
+    Bytes pack = ReadWholeFile("media210.qdf");
     // Root node at 20 (value, subfolder count, file count), then one 264-byte entry per file
     // whose last 4 bytes hold the offset of its record, which starts with the decoded size.
     for (int entry : {0, 1, 2}) {

@@ -105,7 +105,7 @@ TEST(PackReader, MemoryImagesReadAsTheirFiles) {
     for (int version : {103, 210}) {
         SCOPED_TRACE(version);
         WritePack("image.qdf", version, layout, PackEncoding::Lz);
-        const Bytes full = ReadAll("image.qdf");
+        const Bytes full = ReadWholeFile("image.qdf");
         for (size_t cut : {full.size(), size_t(300), full.size() - 100}) {
             SCOPED_TRACE(cut);
             const Bytes image(full.begin(), full.begin() + long(cut));
@@ -362,7 +362,7 @@ size_t RecordOf(const Bytes& pack, int entry) {
 
 TEST(PackReader, Damaged210Packs) {
     WritePack("good210.qdf", 210, SampleLayout(), PackEncoding::Lz);
-    const Bytes good = ReadAll("good210.qdf");
+    const Bytes good = ReadWholeFile("good210.qdf");
     const size_t readme = RecordOf(good, 0);
     const size_t empty = RecordOf(good, 1);
     struct Case {
@@ -422,7 +422,7 @@ TEST(PackReader, Damaged210Packs) {
 TEST(PackReader, Damaged103Packs) {
     PackLayout layout = SampleLayout();
     WritePack("good103.qdf", 103, layout, PackEncoding::Lz);
-    const Bytes good = ReadAll("good103.qdf");
+    const Bytes good = ReadWholeFile("good103.qdf");
     const size_t first = Read32(good, 12);  // record of entry 0
     struct Case {
         const char* what;
@@ -488,7 +488,7 @@ TEST(PackReader, EveryTruncationIsClean) {
     for (const auto& [version, encoding] : kinds) {
         SCOPED_TRACE(std::to_string(version) + " " + std::to_string(int(encoding)));
         WritePack("full.qdf", version, layout, encoding);
-        const Bytes full = ReadAll("full.qdf");
+        const Bytes full = ReadWholeFile("full.qdf");
         for (size_t cut = 0; cut < full.size(); ++cut) {
             WriteAll("cut.qdf", Bytes(full.begin(), full.begin() + long(cut)));
             PackPtr pack = Open("cut.qdf");
@@ -512,7 +512,7 @@ TEST(PackReader, ForgedFieldsStayInBounds) {
     for (int version : {103, 210}) {
         SCOPED_TRACE(version);
         WritePack("forge.qdf", version, SmallLayout(), PackEncoding::Lz);
-        const Bytes good = ReadAll("forge.qdf");
+        const Bytes good = ReadWholeFile("forge.qdf");
         for (size_t at = 8; at + 4 <= good.size(); at += 4) {
             for (uint32_t value : {0xFFFFFFFFu, uint32_t(good.size() - 1), 1u}) {
                 Bytes forged = good;

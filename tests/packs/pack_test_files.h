@@ -11,6 +11,7 @@
 
 #include "packs/pack_format.h"
 #include "packs/pack_writer.h"
+#include "support/file_bytes.h"
 
 namespace packtest {
 
@@ -36,18 +37,6 @@ inline Bytes Noise(size_t n, uint32_t seed) {
     for (auto& b : out)
         b = uint8_t(rng());
     return out;
-}
-
-inline Bytes ReadAll(const std::string& path) {
-    Bytes data;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[8192];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            data.insert(data.end(), buffer, buffer + got);
-        std::fclose(f);
-    }
-    return data;
 }
 
 // Removes the old file first: rewriting a file in place by truncation makes some file systems

@@ -12,19 +12,9 @@
 #include "packs/pack_format.h"
 #include "packs/pack_writer.h"
 #include "reliability/damaged_files.h"
+#include "support/file_bytes.h"
 
 namespace {
-
-FileBytes ReadAll(const std::string& path) {
-    FileBytes data;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            data.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return data;
-}
 
 void WriteAll(const std::string& path, const FileBytes& data) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -67,7 +57,7 @@ TEST(BadFiles, DamagedPacksAreClosedOrLeaveTheDamagedEntriesUnloaded) {
         std::string error;
         ASSERT_TRUE(WritePackFile("good.qdf", kind.version, layout, kind.encoding, &error))
             << error;
-        const FileBytes good = ReadAll("good.qdf");
+        const FileBytes good = ReadWholeFile("good.qdf");
         std::vector<SizeForgery> forgeries;
         if (kind.version == 103) {
             forgeries = {{"entry count", [](FileBytes* b) { PutLe32(b, 8, 0x40000000); }},

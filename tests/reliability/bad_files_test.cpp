@@ -18,6 +18,8 @@
 #include "packs/pack_writer.h"
 #include "reliability/damaged_files.h"
 #include "support/back_buffer_pixels.h"
+#include "support/display_mode_fixture.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "support/test_pictures.h"
 
@@ -115,14 +117,14 @@ std::vector<PictureFormat> Formats() {
     return formats;
 }
 
-class BadFiles : public ::testing::Test {
+class BadFiles : public DisplayModeSuite<320, 240, DisplayKind::TwoD> {
 protected:
     static void SetUpTestSuite() {
         folder = new TempWorkingFolder();
-        ASSERT_TRUE(InitDisplay2D(320, 240, 32, 2, 0));
+        DisplayModeSuite::SetUpTestSuite();
     }
     static void TearDownTestSuite() {
-        ShutdownDevices();
+        DisplayModeSuite::TearDownTestSuite();
         delete folder;
     }
     void SetUp() override {
@@ -188,11 +190,7 @@ TEST_F(BadFiles, DamagedPacksGiveZeroFromThePackLoaders) {
                     {"font.txt", FileBytes{'A', 'r', 'i', 'a', 'l', ' ', '1', '4'}}};
     std::string error;
     ASSERT_TRUE(WritePackFile("good.qdf", 210, layout, PackEncoding::Lz, &error)) << error;
-    std::FILE* f = std::fopen("good.qdf", "rb");
-    FileBytes good;
-    for (int c; (c = std::fgetc(f)) != EOF;)
-        good.push_back(uint8_t(c));
-    std::fclose(f);
+    const FileBytes good = ReadWholeFile("good.qdf");
     MountPack("good.qdf");
     const int32_t image = LoadImageFromPack("PINS.TGA"), font = LoadFontFromPack("font.txt");
     UnmountPack();

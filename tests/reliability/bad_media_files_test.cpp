@@ -29,22 +29,13 @@
 #include "reliability/damaged_files.h"
 #include "scene3d/scene_records.h"
 #include "scene3d/terrain_grid.h"
+#include "support/display_mode_fixture.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 constexpr size_t kAbsent = size_t(-1);
-
-FileBytes ReadAll(const std::string& path) {
-    FileBytes bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(f);
-    return bytes;
-}
 
 void WriteAll(const std::string& path, const FileBytes& data) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -54,7 +45,7 @@ void WriteAll(const std::string& path, const FileBytes& data) {
 }
 
 FileBytes Fixture(const char* name) {
-    return ReadAll(std::string(RELIABILITY_MEDIA_FIXTURES) + "/" + name);
+    return ReadWholeFile(std::string(RELIABILITY_MEDIA_FIXTURES) + "/" + name);
 }
 
 size_t FindBytes(const FileBytes& b, const std::string& what, size_t from = 0) {
@@ -581,15 +572,15 @@ private:
     size_t at = 0;
 };
 
-class BadMediaFiles : public ::testing::Test {
+class BadMediaFiles : public DisplayModeSuite<320, 240, DisplayKind::ThreeD> {
 protected:
     static void SetUpTestSuite() {
         folder = new TempWorkingFolder();
-        ASSERT_TRUE(InitDisplay3D(320, 240, 32, 2, 0));
+        DisplayModeSuite::SetUpTestSuite();
     }
     static void TearDownTestSuite() {
         SetMovieClock(nullptr);
-        ShutdownDevices();
+        DisplayModeSuite::TearDownTestSuite();
         delete folder;
     }
     static TempWorkingFolder* folder;
@@ -806,7 +797,7 @@ TEST_F(BadMediaFiles, DamagedStreamFilesReadAsTheirBytesAllow) {
     const uint8_t block[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     WriteStreamBytes(block, out, 0, 16);
     CloseStream(out);
-    const FileBytes good = ReadAll("record.dat");
+    const FileBytes good = ReadWholeFile("record.dat");
     const size_t count = good.size() - 20;
     const std::vector<SizeForgery> forgeries = {
         {"block count", [count](FileBytes* b) { PutLe32(b, count, 0x7FFFFFFF); }},

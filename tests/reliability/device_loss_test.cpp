@@ -31,6 +31,7 @@
 #include "scene3d/scene_device_fixture.h"
 #include "shell/shell_state.h"
 #include "support/back_buffer_pixels.h"
+#include "support/display_mode_fixture.h"
 #include "support/process_memory.h"
 #include "support/state_sink_recorder.h"
 #include "support/temp_folder.h"
@@ -184,8 +185,8 @@ protected:
 TEST_P(DeviceLoss, HundredCyclesGiveBackEveryPictureMovieFontStateAndCamera) {
     const bool mode3D = GetParam();
     const char* mode = mode3D ? "3D mode" : "2D mode";
-    ASSERT_TRUE(mode3D ? InitDisplay3D(kWidth, kHeight, 32, 2, 0)
-                       : InitDisplay2D(kWidth, kHeight, 32, 2, 0));
+    ASSERT_TRUE(
+        EnterTestDisplayMode({kWidth, kHeight, mode3D ? DisplayKind::ThreeD : DisplayKind::TwoD}));
     ASSERT_EQ(PumpFrame(), 1);
     Objects s;
     // A canvas large enough that one texture or backup left behind per cycle shows in memory.

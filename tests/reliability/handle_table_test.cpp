@@ -31,6 +31,8 @@
 #include "scene3d/scene_device_fixture.h"
 #include "scene3d/scene_records.h"
 #include "support/back_buffer_pixels.h"
+#include "support/display_mode_fixture.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "support/test_pictures.h"
 
@@ -991,12 +993,13 @@ std::string ChangedState(const std::vector<ImageFacts>& before) {
     return changed;
 }
 
-class HandleTable : public ::testing::Test {
+// A 3D mode: the scene's functions need it, and 2D drawing works in it as well.
+class HandleTable : public DisplayModeSuite<320, 240, DisplayKind::ThreeD> {
 protected:
     static void SetUpTestSuite() {
         folder = new TempWorkingFolder();
-        // A 3D mode: the scene's functions need it, and 2D drawing works in it as well.
-        ASSERT_TRUE(InitDisplay3D(320, 240, 32, 2, 0));
+        DisplayModeSuite::SetUpTestSuite();
+        if (HasFatalFailure()) return;
         const std::vector<uint8_t> tga = SolidTga(16, 16, 0xFFFF0000);
         std::FILE* file = std::fopen("picture.tga", "wb");
         std::fwrite(tga.data(), 1, tga.size(), file);
@@ -1109,7 +1112,7 @@ protected:
         ASSERT_NE(w.untexturedBillboard, kBackground & 0xFFFFFFu) << "the billboard must show";
     }
     static void TearDownTestSuite() {
-        ShutdownDevices();
+        DisplayModeSuite::TearDownTestSuite();
         delete folder;
     }
 };
@@ -1181,7 +1184,7 @@ TEST_F(HandleTable, CoversEveryHandleParameterOfThePublicHeaders) {
     do {
         ++headers;
         for (const HandleParameter& p :
-             ScanHandleParameters(ReadWholeFile(dir + found.cFileName))) {
+             ScanHandleParameters(ReadWholeFile<std::string>(dir + found.cFileName))) {
             declared.insert(p);
             declaredFunctions.insert(p.function);
         }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cctype>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -66,11 +65,4 @@ inline std::vector<HandleParameter> ScanHandleParameters(const std::string& head
         }
     }
     return found;
-}
-
-inline std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }

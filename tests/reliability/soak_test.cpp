@@ -21,6 +21,7 @@
 #include "media/sound_system.h"
 #include "reliability/heap_bytes.h"
 #include "reliability/soak_world.h"
+#include "support/display_mode_fixture.h"
 #include "support/process_memory.h"
 #include "support/temp_folder.h"
 #include "support/test_sounds.h"
@@ -60,7 +61,7 @@ TEST(LibrarySoak, RandomCreateAndDeleteKeepsSlotsObjectsAndMemory) {
     const long long limitKb = EnvironmentNumber("ARDELIX_SOAK_MEMORY_LIMIT_KB", 32);
     TempWorkingFolder folder;
     WriteWave("soak.wav");
-    ASSERT_TRUE(InitDisplay3D(320, 240, 32, 2, 0));
+    ASSERT_TRUE(EnterTestDisplayMode({320, 240, DisplayKind::ThreeD}));
     ASSERT_NE(SoundDevice(), nullptr) << "no audio device: run under scripts/wine-run --sound";
 
     SoakWorld world("soak.wav");

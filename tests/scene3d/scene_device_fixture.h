@@ -1,6 +1,6 @@
 // The device the scene tests draw on: a 320 x 240 windowed 3D display mode entered once, a clean
-// scene for every test, a small BMP writer for textures, and projection of world points to the
-// pixels where the device should draw them.
+// scene for every test, the examples' BMP writer for textures, and projection of world points to
+// the pixels where the device should draw them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,20 +15,21 @@
 #include "ardelix/graphics.h"
 #include "ardelix/scene3d.h"
 #include "support/back_buffer_pixels.h"
+#include "support/display_mode_fixture.h"
 #include "graphics/device_state.h"
 #include "graphics/state_cache.h"
 #include "scene3d/scene3d_lifecycle.h"
 #include "scene3d/scene_records.h"
 
+// The BMP writer the 3D example uses too (examples/, on every test's include path).
+#include "bmp_file.h"
+
 constexpr int kSceneWidth = 320;
 constexpr int kSceneHeight = 240;
 
-class SceneDevice : public ::testing::Test {
+class SceneDevice : public DisplayModeSuite<kSceneWidth, kSceneHeight, DisplayKind::ThreeD,
+                                            ModeLifetime::Program> {
 protected:
-    static void SetUpTestSuite() {
-        if (!D3DDevice()) InitDisplay3D(kSceneWidth, kSceneHeight, 32, 2, 0);
-    }
-
     void SetUp() override {
         ASSERT_NE(D3DDevice(), nullptr);
         StopScene3D();  // every test starts without entities or terrains
@@ -84,37 +85,4 @@ inline int Green(uint32_t rgb) {
 }
 inline int Blue(uint32_t rgb) {
     return static_cast<int>(rgb & 0xFF);
-}
-
-// A 24-bit BMP of width x height whose pixel colour (0xRRGGBB) comes from a function of (x, y),
-// y counted from the top.
-template <typename Colour>
-bool WriteBmp(const std::string& path, int width, int height, Colour colour) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    std::vector<uint8_t> file(54 + static_cast<size_t>(rowBytes) * height, 0);
-    auto put32 = [&file](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint32_t c = colour(x, y);
-            uint8_t* p = &file[54 + static_cast<size_t>(height - 1 - y) * rowBytes + x * 3];
-            p[0] = static_cast<uint8_t>(c);
-            p[1] = static_cast<uint8_t>(c >> 8);
-            p[2] = static_cast<uint8_t>(c >> 16);
-        }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    return std::fclose(f) == 0 && ok;
 }

@@ -40,7 +40,7 @@ TEST_F(SceneLifecycle, AnotherDisplayModeInvalidatesEveryHandle) {
     const int32_t terrain = NewFlatTerrain(16, 0);
     SetEntityPosition(cube, 0, 0, 5);
     SetRenderStateCached(D3DRS_DITHERENABLE, 1);  // the reset brings the default (off) back
-    ASSERT_TRUE(InitDisplay3D(kSceneWidth, kSceneHeight, 32, 2, 0));
+    ASSERT_TRUE(EnterModeAgain());
     EXPECT_EQ(CachedRenderState(D3DRS_DITHERENABLE), 0u);
     EXPECT_EQ(GetEntityKind(camera), 0);
     EXPECT_EQ(GetEntityKind(cube), 0);

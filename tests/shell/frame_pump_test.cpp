@@ -12,6 +12,7 @@
 #include "ardelix/shell.h"
 #include "graphics/device_state.h"
 #include "graphics/state_cache.h"
+#include "support/display_mode_fixture.h"
 #include "support/state_sink_recorder.h"
 #include "shell/shell_state.h"
 
@@ -133,11 +134,7 @@ const std::vector<std::uint32_t> kTrackedStageStates = {
     D3DTSS_COLORARG0,      D3DTSS_ALPHAARG0,
     D3DTSS_RESULTARG,      D3DTSS_CONSTANT};
 
-class FramePump : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { InitDisplay2D(200, 150, 32, 2, 0); }
-    static void TearDownTestSuite() { ShutdownDevices(); }
-};
+using FramePump = DisplayModeSuite<200, 150, DisplayKind::TwoD>;
 
 TEST_F(FramePump, QuitMessageEndsTheFrameAndCountsIt) {
     const int before = Shell().frameCounter;

@@ -9,19 +9,9 @@
 
 #include "ardelix/shell_services.h"
 #include "shell/debug_log.h"
+#include "support/file_bytes.h"
 
 namespace {
-
-std::string ReadFile(const char* path, const char* mode) {
-    std::string text;
-    if (std::FILE* f = std::fopen(path, mode)) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            text.push_back(char(c));
-        std::fclose(f);
-    }
-    return text;
-}
 
 class DebugLog : public ::testing::Test {
 protected:
@@ -38,26 +28,26 @@ protected:
 TEST_F(DebugLog, LinesAppearInOrderEachWithANewline) {
     WriteDebugLog("first line");
     // Flushed at once: readable while the log is still open.
-    EXPECT_EQ(ReadFile("debug.log", "r"), "first line\n");
+    EXPECT_EQ(ReadWholeFile<std::string>("debug.log", "r"), "first line\n");
     WriteDebugLog(EngineString("second line"));
-    EXPECT_EQ(ReadFile("debug.log", "r"), "first line\nsecond line\n");
+    EXPECT_EQ(ReadWholeFile<std::string>("debug.log", "r"), "first line\nsecond line\n");
     // Text mode: the file holds Windows line ends.
-    EXPECT_EQ(ReadFile("debug.log", "rb"), "first line\r\nsecond line\r\n");
+    EXPECT_EQ(ReadWholeFile<std::string>("debug.log", "rb"), "first line\r\nsecond line\r\n");
 }
 
 TEST_F(DebugLog, MessagesAreNotFormats) {
     WriteDebugLog("100% %s %d %n");
     WriteDebugLog("");
-    EXPECT_EQ(ReadFile("debug.log", "r"), "100% %s %d %n\n\n");
+    EXPECT_EQ(ReadWholeFile<std::string>("debug.log", "r"), "100% %s %d %n\n\n");
 }
 
 TEST_F(DebugLog, ClosingStartsAFreshFileOnTheNextWrite) {
     WriteDebugLog("before the mode change");
     StopDebugLog();
     StopDebugLog();  // closing twice is harmless
-    EXPECT_EQ(ReadFile("debug.log", "r"), "before the mode change\n");
+    EXPECT_EQ(ReadWholeFile<std::string>("debug.log", "r"), "before the mode change\n");
     WriteDebugLog("after");
-    EXPECT_EQ(ReadFile("debug.log", "r"), "after\n");
+    EXPECT_EQ(ReadWholeFile<std::string>("debug.log", "r"), "after\n");
 }
 
 std::string Call(DWORD (*get)(char*, UINT)) {

@@ -11,19 +11,16 @@
 #include "ardelix/graphics.h"
 #include "ardelix/images.h"
 #include "support/back_buffer_pixels.h"
+#include "support/display_mode_fixture.h"
 #include "images/image_record.h"
 #include "images/buffer_surfaces.h"
 #include "images/draw_target.h"
 #include "images/render_target.h"
 #include "support/test_pictures.h"
 
-class ImageDevice : public ::testing::Test {
+// One display mode for the whole program: every suite draws on the same device.
+class ImageDevice : public DisplayModeSuite<800, 600, DisplayKind::TwoD, ModeLifetime::Program> {
 protected:
-    // One display mode for the whole program: every suite draws on the same device.
-    static void SetUpTestSuite() {
-        if (!D3DDevice()) InitDisplay2D(800, 600, 32, 2, 0);
-    }
-
     void SetUp() override {
         ASSERT_NE(D3DDevice(), nullptr);
         SetAutoCentreHandles(0);

@@ -69,8 +69,8 @@ TEST(WaveChunks, FindsFormatAndDataPastOtherChunks) {
     PutChunk(chunks, "data", Samples(400));
     WaveFileData wave;
     ASSERT_TRUE(Parse(Riff(chunks), &wave));
-    EXPECT_EQ(wave.FormatTag(), WaveFormatPcm);
-    ASSERT_EQ(wave.format.size(), WaveFormatHeaderSize);
+    EXPECT_EQ(wave.FormatTag(), kWaveFormatPcm);
+    ASSERT_EQ(wave.format.size(), kWaveFormatHeaderSize);
     EXPECT_EQ(wave.format[16], 0);  // no extra bytes for PCM
     EXPECT_EQ(wave.samples, Samples(400));
 }
@@ -162,7 +162,7 @@ TEST(WaveChunks, ExtraByteCountNeverExceedsTheFormatChunk) {
         PutChunk(chunks, "data", Samples(64));
         WaveFileData wave;
         ASSERT_TRUE(Parse(Riff(chunks), &wave)) << c.chunkSize;
-        ASSERT_GE(wave.format.size(), WaveFormatHeaderSize + c.expected);
+        ASSERT_GE(wave.format.size(), kWaveFormatHeaderSize + c.expected);
         EXPECT_EQ(wave.format[16] | wave.format[17] << 8, c.expected)
             << "tag " << c.tag << " size " << c.chunkSize << " claimed " << c.claimed;
     }
@@ -196,7 +196,7 @@ TEST(WaveChunks, EveryTruncationAndRandomDamageIsHandled) {
     }
 }
 
-TEST(WaveChunks, ReadsFilesAndRefusesMissingOnes) {
+TEST(WaveChunks, ReadsFilesAndRefusesMissingOnesSayingWhy) {
     Bytes chunks;
     PutChunk(chunks, "fmt ", PcmFormat(1, 11025, 8));
     PutChunk(chunks, "data", Samples(33));
@@ -210,8 +210,24 @@ TEST(WaveChunks, ReadsFilesAndRefusesMissingOnes) {
     ASSERT_TRUE(ReadWaveFile(path.c_str(), &wave));
     EXPECT_EQ(wave.samples, Samples(33));
     std::remove(path.c_str());
-    EXPECT_FALSE(ReadWaveFile(path.c_str(), &wave));
-    EXPECT_FALSE(ReadWaveFile(nullptr, &wave));
+    MediaReadFailure missing;
+    EXPECT_FALSE(ReadWaveFile(path.c_str(), &wave, &missing));
+    EXPECT_STREQ(missing.call, "fopen");
+    MediaReadFailure unnamed;
+    EXPECT_FALSE(ReadWaveFile(nullptr, &wave, &unnamed));
+    EXPECT_EQ(unnamed.call, nullptr);
+    EXPECT_STREQ(unnamed.what, "no file name");
+
+    out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, 20, out);  // the form and half the format chunk's header
+    std::fclose(out);
+    MediaReadFailure cut;
+    EXPECT_FALSE(ReadWaveFile(path.c_str(), &wave, &cut));
+    EXPECT_EQ(cut.call, nullptr);
+    ASSERT_NE(cut.what, nullptr);
+    EXPECT_EQ(std::string(cut.what).rfind("not a WAV file", 0), 0u) << cut.what;
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // A machine without audio: the test runs with PulseAudio pointed at nothing, so DirectSoundCreate
 // fails. The library must still work: sounds open as valid, silent handles, slots are reused, and
-// every request, the looping pass and shutdown are harmless.
-#include "sound/sound_test_support.h"
+// every request, the looping pass and shutdown are harmless; the device that did not open says so
+// once in the failure trace.
+#include "media/sound_test_support.h"
 
 #include "ardelix/sound.h"
+#include "support/trace_recorder.h"
 
 namespace {
 
@@ -37,6 +39,23 @@ TEST_F(SoundWithoutDevice, SoundsOpenAsSilentHandles) {
     ReleaseSound(2);
     EXPECT_EQ(OpenSoundFile("tone_mono.ogg"), 2);
     EXPECT_EQ(OpenSoundFile("short_pcm.wav"), 5);
+}
+
+TEST_F(SoundWithoutDevice, TheDeviceThatDoesNotOpenLeavesOneLine) {
+    TraceRecorder trace;
+    StopSoundSystem();
+    StartSoundSystem();
+    ASSERT_EQ(SoundDevice(), nullptr);
+    const std::vector<std::string> lines = trace.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("ardelix: DirectSoundCreate failed ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" in StartSoundSystem()"), std::string::npos) << lines[0];
+    // Sounds decoded into buffers stay silent without a line of their own.
+    trace.Clear();
+    const int32_t handle = OpenSoundFile("tone_pcm.wav");
+    StartSound(handle);
+    SetSoundVolume(handle, 0.5f);
+    EXPECT_TRUE(trace.Lines().empty()) << trace.Lines().front();
 }
 
 }  // namespace

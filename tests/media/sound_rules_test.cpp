@@ -12,13 +12,13 @@
 namespace {
 
 TEST(SoundVolume, TableIsHundredthsOfDecibelsOfEachSixtyFourth) {
-    EXPECT_EQ(VolumeTable[0], -10000);
-    for (int i = 1; i < VolumeTableSize; ++i) {
-        EXPECT_EQ(VolumeTable[i], std::lround(1000.0 * std::log10(i / 64.0))) << "entry " << i;
+    EXPECT_EQ(kVolumeTable[0], -10000);
+    for (int i = 1; i < kVolumeTableSize; ++i) {
+        EXPECT_EQ(kVolumeTable[i], std::lround(1000.0 * std::log10(i / 64.0))) << "entry " << i;
     }
-    EXPECT_EQ(VolumeTable[32], -301);
-    EXPECT_EQ(VolumeTable[63], -7);
-    EXPECT_EQ(VolumeTable[64], 0);
+    EXPECT_EQ(kVolumeTable[32], -301);
+    EXPECT_EQ(kVolumeTable[63], -7);
+    EXPECT_EQ(kVolumeTable[64], 0);
 }
 
 TEST(SoundVolume, LoudnessIsClampedAndTruncatedToAnEntry) {

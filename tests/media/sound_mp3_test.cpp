@@ -1,7 +1,7 @@
 // MP3 sounds through a real DirectShow graph under Wine: the states each request is allowed in
 // and the codes of refusals, the volume sent to the graph, the end of the stream noticed by the
 // playing test (which also measures duration and position), and looping by the frame pass.
-#include "sound/sound_test_support.h"
+#include "media/sound_test_support.h"
 
 #include <cstdio>
 

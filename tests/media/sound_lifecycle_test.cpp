@@ -9,12 +9,15 @@
 #include "ardelix/sound.h"
 #include "media/mp3_sound.h"
 #include "media/sound_system.h"
+#include "support/display_mode_fixture.h"
 
 namespace {
 
+constexpr TestDisplayMode kMode = {320, 240, DisplayKind::TwoD};
+
 TEST(SoundLifecycle, DisplayModeFramesAndShutdownDriveTheSoundSystem) {
     EXPECT_EQ(OpenSoundFile("short_pcm.wav"), 0);  // no display mode yet
-    ASSERT_TRUE(InitDisplay2D(320, 240, 32, 2, 0));
+    ASSERT_TRUE(EnterTestDisplayMode(kMode));
     ASSERT_NE(SoundDevice(), nullptr) << "no audio device: run under scripts/wine-run --sound";
 
     const int32_t looping = OpenSoundFile("short_pcm.wav");  // 0.25 s
@@ -45,7 +48,7 @@ TEST(SoundLifecycle, DisplayModeFramesAndShutdownDriveTheSoundSystem) {
     EXPECT_FALSE(IsChannelActive(looping));
     EXPECT_EQ(OpenSoundFile("short_pcm.wav"), 0);
 
-    ASSERT_TRUE(InitDisplay2D(320, 240, 32, 2, 0));  // a new mode: a new registry and device
+    ASSERT_TRUE(EnterTestDisplayMode(kMode));  // a new mode: a new registry and device
     EXPECT_NE(SoundDevice(), nullptr);
     EXPECT_EQ(OpenSoundFile("short_pcm.wav"), 1);
     ShutdownDevices();

@@ -1,13 +1,15 @@
 // WAV and Ogg sounds on a real DirectSound device (a PulseAudio null sink under Wine): the kind a
 // path opens as, the buffer formats (compressed WAV converted to mono 22050 Hz 16-bit), playing
 // and ending in real time, looping by the frame pass, the values sent for volume, pan and
-// frequency, slot reuse, invalid handles and damaged files.
-#include "sound/sound_test_support.h"
+// frequency, slot reuse, invalid handles, damaged files and the trace line each failed load leaves.
+#include "media/sound_test_support.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "ardelix/sound.h"
+#include "support/file_bytes.h"
+#include "support/trace_recorder.h"
 
 namespace {
 
@@ -29,17 +31,6 @@ void WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
     ASSERT_NE(f, nullptr);
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-}
-
-std::vector<uint8_t> ReadBytes(const char* path) {
-    std::vector<uint8_t> bytes;
-    if (std::FILE* f = std::fopen(path, "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return bytes;
 }
 
 using SoundPlayback = SoundSystemTest;
@@ -270,7 +261,7 @@ TEST_F(SoundPlayback, InvalidHandlesDoNothing) {
 }
 
 TEST_F(SoundPlayback, DamagedAndMissingFilesGiveSilentHandles) {
-    const std::vector<uint8_t> wav = ReadBytes("tone_pcm.wav");
+    const std::vector<uint8_t> wav = ReadWholeFile("tone_pcm.wav");
     ASSERT_GT(wav.size(), 100u);
     WriteBytes("cut_header.wav", std::vector<uint8_t>(wav.begin(), wav.begin() + 30));
     std::vector<uint8_t> forged = wav;
@@ -297,6 +288,53 @@ TEST_F(SoundPlayback, DamagedAndMissingFilesGiveSilentHandles) {
     const int32_t handle = OpenSoundFile("forged.wav");
     ASSERT_NE(BufferOf(handle), nullptr);
     EXPECT_EQ(SizeOf(BufferOf(handle)), 22050u);
+}
+
+// A WAV whose format no installed codec converts: a tag nobody registered, over PCM-like bytes.
+std::vector<uint8_t> UnknownCodecWav() {
+    std::vector<uint8_t> wav = ReadWholeFile("tone_pcm.wav");
+    if (wav.size() > 22) wav[20] = 0x77, wav[21] = 0x77;
+    return wav;
+}
+
+TEST_F(SoundPlayback, EveryFailedLoadLeavesOneTraceLineNamingTheCallAndTheFile) {
+    const std::vector<uint8_t> wav = ReadWholeFile("tone_pcm.wav");
+    ASSERT_GT(wav.size(), 100u);
+    WriteBytes("cut_header.wav", std::vector<uint8_t>(wav.begin(), wav.begin() + 30));
+    WriteBytes("not_vorbis.ogg", wav);
+    WriteBytes("unknown_codec.wav", UnknownCodecWav());
+    TraceRecorder trace;
+    StopSoundSystem();
+    StartSoundSystem();
+    EXPECT_TRUE(trace.Lines().empty())
+        << "a working device opens without a line: " << trace.Lines().front();
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"missing.wav", "fopen failed ERROR_FILE_NOT_FOUND"},
+        {"cut_header.wav", "not a WAV file"},
+        {"not_vorbis.ogg", "ov_open failed OV_ENOTVORBIS"},
+        {"unknown_codec.wav", "acmStreamOpen failed ACMERR_NOTPOSSIBLE"},
+        {"missing.mp3", "RenderFile failed"},
+    };
+    for (const auto& c : cases) {
+        trace.Clear();
+        ASSERT_NE(OpenSoundFile(c.path), 0) << c.path;
+        const std::vector<std::string> lines = trace.Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.path;
+        EXPECT_EQ(lines[0].rfind("ardelix: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(std::string(" in OpenSoundFile(\"") + c.path + "\")"),
+                  std::string::npos)
+            << lines[0];
+    }
+    trace.Clear();
+    const int32_t good = OpenSoundFile("tone_ima.wav");
+    ASSERT_NE(BufferOf(good), nullptr);
+    StartSound(good);
+    SetSoundVolume(good, 0.5f);
+    EXPECT_TRUE(trace.Lines().empty()) << "a good file and its requests leave no line";
 }
 
 TEST(SoundWithoutSystem, OpeningGivesZeroAndNothingCrashes) {

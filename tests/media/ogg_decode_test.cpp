@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "media/ogg_decode.h"
+#include "support/file_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Load(const char* path) {
-    Bytes data;
-    if (std::FILE* f = std::fopen(path, "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            data.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return data;
-}
 
 void Save(const std::string& path, const Bytes& data) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -58,11 +48,16 @@ TEST(OggDecode, WholeStreamBecomesPcmOfItsDeclaredLength) {
 
 TEST(OggDecode, ForeignMissingAndCutFilesAreHandled) {
     PcmSamples pcm;
-    EXPECT_FALSE(DecodeOggFile("tone_pcm.wav", &pcm));
-    EXPECT_FALSE(DecodeOggFile("no_such_file.ogg", &pcm));
+    MediaReadFailure foreign, missing;
+    EXPECT_FALSE(DecodeOggFile("tone_pcm.wav", &pcm, &foreign));
+    EXPECT_STREQ(foreign.call, "ov_open");
+    EXPECT_EQ(foreign.result, -132) << "OV_ENOTVORBIS";
+    EXPECT_STREQ(foreign.what, "OV_ENOTVORBIS (-132, not Vorbis data)");
+    EXPECT_FALSE(DecodeOggFile("no_such_file.ogg", &pcm, &missing));
+    EXPECT_STREQ(missing.call, "fopen");
     EXPECT_FALSE(DecodeOggFile(nullptr, &pcm));
 
-    const Bytes whole = Load("tone_stereo.ogg");
+    const Bytes whole = ReadWholeFile("tone_stereo.ogg");
     ASSERT_GT(whole.size(), 1000u);
     for (size_t cut : {size_t(0), size_t(30), size_t(200), whole.size() / 3, whole.size() / 2,
                        whole.size() - 1}) {
