@@ -37,14 +37,12 @@ uint32_t Fit(const BankRecord& bank, int32_t offset, int32_t count) {
 
 }  // namespace
 
-bool StartBanks() {
+void StartBanks() {
     banks = std::make_unique<Registry<BankRecord>>();
-    return true;
 }
 
-bool StopBanks() {
+void StopBanks() {
     banks.reset();
-    return true;
 }
 
 BankRecord* LookupBank(int32_t handle) {

@@ -35,14 +35,12 @@ StateMachine* LookupMachine(int32_t handle) {
 
 }  // namespace
 
-bool StartStateMachines() {
+void StartStateMachines() {
     machines = std::make_unique<Registry<StateMachine>>();
-    return true;
 }
 
-bool StopStateMachines() {
+void StopStateMachines() {
     machines.reset();
-    return true;
 }
 
 int32_t CreateStateMachine(const EngineString& startState) {

@@ -78,7 +78,7 @@ void StopFonts() {
     currentFont = 0;
 }
 
-void ReleaseFontDeviceObjects() {
+void InvalidateFontDeviceObjects() {
     if (fontRegistry)
         fontRegistry->ForEach([](int32_t, FontRecord& record) { record.font.Reset(); });
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ardelix/images.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "images/image_record.h"
 #include "images/picture_header.h"
@@ -112,7 +113,11 @@ bool StripArgumentsUsable(uint32_t fw, uint32_t fh, uint32_t frameCount) {
 }  // namespace
 
 int32_t LoadImageFile(const EngineString& path) {
-    if (!Images() || !D3DDevice() || !PictureFileLoadable(path.c_str())) return 0;
+    if (!Images() || !D3DDevice()) return 0;
+    if (!PictureFileLoadable(path.c_str())) {
+        TraceFailure("cannot read a picture from the file", "LoadImageFile", path.c_str());
+        return 0;
+    }
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info = {};
     if (FAILED(D3DXCreateTextureFromFileExA(

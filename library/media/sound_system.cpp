@@ -1,12 +1,13 @@
 // The DirectSound device and the sound registry, opened when a display mode starts and closed at
 // shutdown. Any step of opening the device may fail on a machine without audio: the system then
-// exists without a device, sounds open as silent handles and nothing is reported.
+// exists without a device and sounds open as silent handles; the failure leaves a trace line.
 #include "media/sound_system.h"
 
 #include <memory>
 #include <string>
 
 #include "core/com_owner.h"
+#include "core/failure_trace.h"
 #include "core/registry.h"
 #include "media/sound_lifecycle.h"
 #include "media/sound_record.h"
@@ -73,7 +74,9 @@ HRESULT SetSpeakers(DWORD code) {
 
 void OpenSoundDevice() {
     if (soundDevice) return;
-    if (FAILED(DirectSoundCreate(nullptr, soundDevice.Receive(), nullptr))) {
+    const HRESULT created = DirectSoundCreate(nullptr, soundDevice.Receive(), nullptr);
+    if (FAILED(created)) {
+        TraceFailedCall("DirectSoundCreate", created, "StartSoundSystem");
         soundDevice.Reset();
         return;
     }

@@ -1,6 +1,4 @@
-# Resource packs and strings.
-ardelix_core_sources(string_library.cpp)
-# LZ block codec, pack reader and writer.
+# Resource packs: LZ block codec, pack reader and writer.
 ardelix_core_sources(lz_codec.cpp pack_source.cpp pack_reader.cpp pack_writer.cpp pack_mount.cpp)
 # Temporary file names for pack entries.
 ardelix_core_sources(entry_file_name.cpp)

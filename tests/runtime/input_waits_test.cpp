@@ -10,7 +10,7 @@
 #include "input/keyboard_state.h"
 #include "input/mouse_state.h"
 #include "shell/shell_state.h"
-#include "scripted_device.h"
+#include "input/scripted_device.h"
 
 namespace {
 
