@@ -4,7 +4,8 @@
 /// \defgroup graphics Graphics device and 2D drawing
 /// Graphics device and 2D drawing: entering a display mode, device queries, the clear and drawing
 /// colours, the page flip and the 2D primitives. Coordinates are integer pixels of the current draw
-/// target, origin top-left, y downwards.
+/// target, origin top-left, y downwards. Colours are ARGB; each component argument is taken modulo
+/// 256.
 /// @{
 #pragma once
 
@@ -60,8 +61,9 @@ void SetDepthWrite(unsigned char enabled);
 /// Direct3D blend factors (D3DBLEND values) for source and destination.
 void SetBlendFactors(std::uint32_t sourceFactor, std::uint32_t destinationFactor);
 
+// Colours are ARGB; each component argument is taken modulo 256.
+
 /// Sets the clear colour from red, green and blue (alpha 0xFF).
-/// Colours are ARGB; each component argument is taken modulo 256.
 void SetClearColorRGB(int red, int green, int blue);
 /// Sets the clear colour from a 32-bit ARGB value.
 void SetClearColorARGB(std::uint32_t argb);
@@ -81,15 +83,17 @@ long ClearScreen();
 /// Closes the frame's scene and shows the back buffer; nothing when no scene is open.
 void PresentFrame();
 
-/// Plots the pixel (x, y).
-/// Primitives in the drawing colour. Rectangles cover exactly width x height pixels from (x, y),
-/// filled or outlined; the ellipse fits the box (x, y, width, height).
+// The 2D primitives, each in the drawing colour.
+
+/// Plots the pixel (x, y) in the drawing colour.
 void DrawPoint(int x, int y);
-/// A line from (x1, y1) to (x2, y2), both end points included.
+/// A line from (x1, y1) to (x2, y2) in the drawing colour, both end points included.
 void DrawLine(int x1, int y1, int x2, int y2);
-/// A rectangle of width x height pixels from (x, y), filled when filled is non-zero.
+/// A rectangle of exactly width x height pixels from (x, y) in the drawing colour, filled when
+/// filled is non-zero (else its one-pixel border).
 void DrawRectangle(int x, int y, int width, int height, unsigned char filled);
-/// The ellipse fitting the box (x, y, width, height), filled when filled is non-zero.
+/// The ellipse fitting the box (x, y, width, height) in the drawing colour, filled when filled is
+/// non-zero.
 void DrawEllipse(int x, int y, unsigned width, unsigned height, unsigned char filled);
 
 /// @}

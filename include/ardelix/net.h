@@ -38,7 +38,8 @@ bool HostNetSession(const EngineString& playerName, const EngineString& sessionN
 bool JoinNetSession(const EngineString& playerName, const EngineString& hostName);
 /// Leaves the session and releases every network object.
 void LeaveNetSession();
-/// Closes a session still open at process end (called by WinMain); nothing when none is open.
+/// Leaves a session still open and releases every network object; nothing when none is open. The
+/// library calls it when the process ends (after GameMain returns, or on a fatal error).
 void ShutdownNetwork();
 /// Once per frame: pings, player time-outs, text expiry and state sends.
 void UpdateNetwork();

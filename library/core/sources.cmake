@@ -1,5 +1,5 @@
-# What every subsystem shares: the owned string, the registry template, the COM owner, the
-# lifecycle step shape (the last three are header-only) and the failure trace.
-ardelix_core_sources(engine_string.cpp failure_trace.cpp library_version.cpp)
+# What every subsystem shares: the owned string and the string library, the registry template, the
+# COM owner (header-only) and the failure trace.
+ardelix_core_sources(engine_string.cpp failure_trace.cpp library_version.cpp string_library.cpp)
 # The trace's output to the program's handler only; the Windows library has its own.
 ardelix_core_library_sources(trace_output_handler.cpp)

@@ -41,14 +41,12 @@ uint32_t Fit(const BankRecord& bank, int32_t offset, int32_t count) {
 
 }  // namespace
 
-bool StartBanks() {
+void StartBanks() {
     banks.Start();
-    return true;
 }
 
-bool StopBanks() {
+void StopBanks() {
     banks.Stop();
-    return true;
 }
 
 BankRecord* LookupBank(int32_t handle) {

@@ -31,14 +31,12 @@ StartableRegistry<StateMachine> machines;
 
 }  // namespace
 
-bool StartStateMachines() {
+void StartStateMachines() {
     machines.Start();
-    return true;
 }
 
-bool StopStateMachines() {
+void StopStateMachines() {
     machines.Stop();
-    return true;
 }
 
 int32_t CreateStateMachine(const EngineString& startState) {

@@ -32,18 +32,16 @@ void DestroyRecord(std::unique_ptr<StreamRecord>& record) {
 
 }  // namespace
 
-bool StartStreamTable() {
+void StartStreamTable() {
     StopStreamTable();
     table = std::make_unique<StreamTable>();
-    return true;
 }
 
-bool StopStreamTable() {
-    if (!table) return true;
+void StopStreamTable() {
+    if (!table) return;
     for (std::unique_ptr<StreamRecord>& record : table->entries)
         if (record) DestroyRecord(record);
     table.reset();
-    return true;
 }
 
 bool StreamTableFull() {

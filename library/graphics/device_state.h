@@ -18,7 +18,7 @@ struct GraphicsDeviceState {
     unsigned modeWidth = 0;
     unsigned modeHeight = 0;
     int modeDepth = 16;    // 16 or 32; any other request is stored as 16
-    bool windowed = true;  // mode != 1
+    bool windowed = true;  // any mode but full screen
     D3DFORMAT desktopFormat = D3DFMT_UNKNOWN;
     D3DFORMAT backBufferFormat = D3DFMT_UNKNOWN;  // first candidate the HAL accepts; 0 until chosen
     D3DFORMAT textureFormat = D3DFMT_UNKNOWN;  // format new images are created in; 0 until chosen

@@ -21,6 +21,6 @@ void StopGraphicsDevice();
 
 // The sprite batch: the pending run is drawn before the device is lost / once per frame (a frame
 // that was never presented); at shutdown it is dropped with its texture reference.
-void ReleaseSpriteBatchDeviceObjects();
+void InvalidateSpriteBatchDeviceObjects();
 void UpdateSpriteBatch();
 void StopSpriteBatch();

@@ -93,7 +93,7 @@ uint32_t PendingSpriteQuads() {
     return Batch().run.QuadCount();
 }
 
-void ReleaseSpriteBatchDeviceObjects() {
+void InvalidateSpriteBatchDeviceObjects() {
     FlushSpriteBatch();
 }
 

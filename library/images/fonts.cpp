@@ -97,7 +97,7 @@ void StopFonts() {
     state.currentFont = 0;
 }
 
-void ReleaseFontDeviceObjects() {
+void InvalidateFontDeviceObjects() {
     Fonts().fonts.ForEach([](int32_t, FontRecord& record) { record.font.Reset(); });
 }
 

@@ -18,9 +18,9 @@ void StartDrawTarget();
 // Render images release their default-pool texture and surface (the system-memory backup keeps
 // the picture) / re-create them and refill them from the backups; false when a render texture
 // cannot be created.
-void ReleaseRenderImageDeviceObjects();
+void InvalidateRenderImageDeviceObjects();
 bool RestoreRenderImageDeviceObjects();
 
 // Every font releases / re-creates its D3DX font.
-void ReleaseFontDeviceObjects();
+void InvalidateFontDeviceObjects();
 void RestoreFontDeviceObjects();

@@ -115,7 +115,7 @@ void EndImageRender(ImageRecord& record) {
     PullSurfaceToBackup(*rt);
 }
 
-void ReleaseRenderImageDeviceObjects() {
+void InvalidateRenderImageDeviceObjects() {
     if (!Images()) return;
     // A render still open would lose its last strokes: finish it so the backup has them.
     EndImageTargetForDeviceLoss();

@@ -2,6 +2,7 @@
 // and absolute, application and elapsed-time queries. All arithmetic is done on 64-bit ticks of
 // whichever clock is available (performance counter, else milliseconds), read through TimerClock.
 #include "ardelix/time.h"
+#include "input/input_lifecycle.h"
 #include "input/timer_clock.h"
 
 namespace {
@@ -99,6 +100,10 @@ double AppTimer(int32_t command) {
             return ToSeconds(t - previous);
         }
     }
+}
+
+void StartAppTimer() {
+    AppTimer(APP_TIMER_RESET);
 }
 
 double GetFrameDelta() {

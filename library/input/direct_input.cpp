@@ -9,6 +9,7 @@
 #include "graphics/device_state.h"
 #include "input/input_lifecycle.h"
 #include "input/mouse_state.h"
+#include "shell/shell_state.h"
 
 static_assert(sizeof(DIMOUSESTATE2) == sizeof(MouseReading), "mouse reading layout");
 static_assert(offsetof(DIMOUSESTATE2, rgbButtons) == offsetof(MouseReading, buttons),
@@ -111,18 +112,18 @@ BOOL CALLBACK RecordControllerInstance(LPCDIDEVICEINSTANCEA instance, LPVOID con
     return table.count < kMaxControllers ? DIENUM_CONTINUE : DIENUM_STOP;
 }
 
-void StartInput(HWND window, HINSTANCE instance) {
+void StartInput() {
     StopInput();  // a second display mode must not leak the first one's devices
     const D3DVIEWPORT9& viewport = GraphicsDevice().viewport;
     MoveMousePointer(static_cast<int32_t>(viewport.Width >> 1),
                      static_cast<int32_t>(viewport.Height >> 1));
     IDirectInput8A* directInput = nullptr;
-    DirectInput8Create(instance, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&directInput),
-                       nullptr);
+    DirectInput8Create(ShellInstance(), 0x0800, IID_IDirectInput8A,
+                       reinterpret_cast<void**>(&directInput), nullptr);
     if (!directInput) return;
     inputDevices.directInput = directInput;
-    OpenMouse(window);
-    OpenControllers(window);
+    OpenMouse(Shell().window);
+    OpenControllers(Shell().window);
 }
 
 void UpdateInput() {

@@ -3,8 +3,6 @@
 // window only hands its messages on.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 
 // Process start: zeroes the held-key table and the key-down ring with both of its indices.
@@ -16,8 +14,12 @@ void OnKeyUpMessage(uint32_t virtualKey);
 void OnMouseMoveMessage(int32_t x, int32_t y);
 
 // Display mode entered, once the device and viewport exist: centres the pointer in the viewport,
-// opens DirectInput with the mouse, enumerates and opens the attached game controllers.
-void StartInput(HWND window, HINSTANCE instance);
+// opens DirectInput for the main window with the mouse, enumerates and opens the attached game
+// controllers.
+void StartInput();
+
+// Display mode entered: application time starts again from now (AppTimer's reset).
+void StartAppTimer();
 
 // Once per normal frame: reads the mouse (re-acquiring a lost device), adds the wheel delta to the
 // total, rebuilds the button bits, then polls every opened controller.

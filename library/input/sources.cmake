@@ -2,7 +2,7 @@
 ardelix_core_sources(random.cpp)
 ardelix_core_sources(app_timer.cpp date_text.cpp)
 ardelix_core_sources(keyboard.cpp typed_keys.cpp mouse.cpp controllers.cpp)
-ardelix_windows_sources(input_messages.cpp direct_input.cpp input_waits.cpp mouse_pointer.cpp)
+ardelix_windows_sources(input_messages.cpp direct_input.cpp mouse_pointer.cpp)
 if(WIN32)
   ardelix_windows_sources(clock_win.cpp)
 else()

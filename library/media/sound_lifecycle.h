@@ -1,5 +1,6 @@
-// The sound system's lifecycle steps, listed in the shell's lifecycle table. Sound has no device
-// objects: DirectSound buffers survive a lost Direct3D device, so there is no release/restore pair.
+// The sound system's lifecycle steps, listed in the runtime's lifecycle table. Sound has no device
+// objects: DirectSound buffers survive a lost Direct3D device, so there is no invalidate/restore
+// pair.
 #pragma once
 
 // Display mode entered: the sound registry and, when the machine has one, the DirectSound device

@@ -1,6 +1,5 @@
-# Resource packs and strings.
-ardelix_core_sources(string_library.cpp)
-# LZ block codec (encoder, decoder and the entry that picks one), pack reader and writer.
+# Resource packs: the LZ block codec (encoder, decoder and the entry that picks one), pack reader
+# and writer.
 ardelix_core_sources(lz_encoder.cpp lz_decoder.cpp lz_codec.cpp)
 ardelix_core_sources(pack_source.cpp pack_reader.cpp pack_reader_103.cpp pack_reader_210.cpp
                      pack_writer.cpp pack_mount.cpp)

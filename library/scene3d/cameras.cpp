@@ -148,7 +148,7 @@ void RestoreCameraTransforms(int32_t handle) {
     device->SetTransform(D3DTS_WORLD, &camera->savedWorld);
 }
 
-void ReleaseScene3DDeviceObjects() {
+void InvalidateScene3DDeviceObjects() {
     if (!Scene().entities) return;
     Scene().entities->ForEach([](int32_t handle, Entity& e) {
         if (e.kind == EntityKindCamera) SaveCameraTransforms(handle);
@@ -160,13 +160,12 @@ void ReleaseScene3DDeviceObjects() {
         if (light && device) device->LightEnable(static_cast<DWORD>(light->lightIndex), FALSE);
 }
 
-bool RestoreScene3DDeviceObjects() {
-    if (!Scene().entities) return true;
+void RestoreScene3DDeviceObjects() {
+    if (!Scene().entities) return;
     Scene().entities->ForEach([](int32_t handle, Entity& e) {
         if (e.kind == EntityKindCamera) RestoreCameraTransforms(handle);
     });
     // The lights are back before the next scene update, for draws made without one.
     for (LightEntity* light : Scene().lightSlots)
         if (light) light->Update();
-    return true;
 }

@@ -11,7 +11,7 @@ void StopScene3D();
 void StopTerrains();
 // Minimise: every camera saves the device's view, projection and world transforms, and the
 // device's lights are turned off before the reset.
-void ReleaseScene3DDeviceObjects();
+void InvalidateScene3DDeviceObjects();
 // After a reset: every camera gives its saved transforms back (in creation order) and every
 // enabled light in a light slot is applied again. Never fails.
-bool RestoreScene3DDeviceObjects();
+void RestoreScene3DDeviceObjects();

@@ -10,6 +10,15 @@
 constexpr const char* kWindowClassName = "Ardelix";
 constexpr int kTitleCapacity = 80;  // 79 characters and the terminating NUL
 
+// The display modes a program asks for (CreateDXWindow, InitDisplay2D and InitDisplay3D): a
+// borderless topmost window over the whole screen, or a framed window of the client size.
+constexpr int kFullScreenMode = 1;
+constexpr int kWindowedMode = 2;
+
+// A framed window that can be minimised and maximised (0x00CB0000); also what the style is
+// believed to be before the first window exists.
+constexpr DWORD kResizableWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
 struct ShellState {
     HWND window = nullptr;
     HINSTANCE instance = nullptr;
@@ -18,7 +27,7 @@ struct ShellState {
     char titleBuffer[kTitleCapacity] = "Ardelix";
     int windowWidth = 1024;
     int windowHeight = 768;
-    DWORD windowStyle = 0x00CB0000;
+    DWORD windowStyle = kResizableWindowStyle;
     int windowX = 0;
     int windowY = 0;
     EngineString commandLine;

@@ -9,10 +9,3 @@ ardelix_windows_sources(
   trace_output.cpp
   window.cpp
 )
-# The lifecycle table with what calls it: the display-mode entry, the frame pump and WinMain.
-ardelix_windows_sources(
-  display_mode_entry.cpp
-  frame_pump.cpp
-  lifecycle.cpp
-  winmain.cpp
-)

@@ -15,10 +15,15 @@ namespace {
 
 WindowEventHandlers eventHandlers;
 
-constexpr DWORD kStyleResizable =
-    WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;                 // 0x00CB0000
 constexpr DWORD kStyleFixed = WS_CAPTION | WS_SYSMENU;                         // 0x00C80000
 constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;  // 0x2B
+
+// The window's one timer: it turns the frames counted since its last tick into the frame rate.
+constexpr UINT_PTR kFpsTimerId = 0;
+constexpr UINT kFpsTimerMilliseconds = 1000;
+
+// Icon files are read at the size of a window class's large icon.
+constexpr int kIconSize = 32;
 
 void OnActivate(WPARAM wParam) {
     const WORD state = LOWORD(wParam);
@@ -43,14 +48,14 @@ const WindowEventHandlers& WindowEvents() {
 
 WindowPlacement ComputeWindowPlacement(int width, int height, int mode, unsigned char resizable) {
     WindowPlacement p;
-    if (mode == 1) {
+    if (mode == kFullScreenMode) {
         p.width = width;
         p.height = height;
         p.style = WS_POPUP;
     } else {
         p.width = width + 2 * GetSystemMetrics(SM_CXDLGFRAME);
         p.height = height + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
-        p.style = resizable != 0 ? kStyleResizable : kStyleFixed;
+        p.style = resizable != 0 ? kResizableWindowStyle : kStyleFixed;
     }
     // Centred with the size AdjustWindowRect gives for that style; the window keeps the size above.
     RECT desktop;
@@ -93,7 +98,7 @@ void CreateDXWindow(int width, int height, int mode, unsigned char resizable) {
     }
 
     HWND window;
-    if (mode == 1) {
+    if (mode == kFullScreenMode) {
         window = CreateWindowExA(WS_EX_TOPMOST, kWindowClassName, shell.titleBuffer, WS_POPUP, 0, 0,
                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                                  nullptr, nullptr, instance, nullptr);
@@ -109,13 +114,13 @@ void CreateDXWindow(int width, int height, int mode, unsigned char resizable) {
     ShowWindow(window, shell.showCommand);
     UpdateWindow(window);
     shell.window = window;
-    SetTimer(window, 0, 1000, FpsTimerProc);
+    SetTimer(window, kFpsTimerId, kFpsTimerMilliseconds, FpsTimerProc);
 }
 
 void DestroyDXWindow() {
     ShellState& shell = Shell();
     if (shell.window) {
-        KillTimer(shell.window, 0);
+        KillTimer(shell.window, kFpsTimerId);
         DestroyWindow(shell.window);
     }
     shell.window = nullptr;
@@ -173,7 +178,7 @@ void SetWindowTitle(const EngineString& title) {
 }
 
 std::uint32_t SetWindowIconFile(const char* fileName) {
-    HANDLE icon = LoadImageA(nullptr, fileName, IMAGE_ICON, 32, 32, LR_LOADFROMFILE);
+    HANDLE icon = LoadImageA(nullptr, fileName, IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE);
     if (!icon) {
         TraceFailedCall("LoadImageA", ResultFromWin32(GetLastError()), "SetWindowIconFile",
                         fileName ? fileName : "");

@@ -1,6 +1,6 @@
-// What the window procedure and the fatal-error path hand on to the layers above. The window half
-// of the shell knows no subsystem; the lifecycle table registers these functions before a window
-// exists, so key and pointer messages, a minimise and a fatal error reach whoever owns them.
+// What the window procedure and the fatal-error path hand on to the layers above. The shell knows
+// no subsystem; the lifecycle table (runtime/) registers these functions before a window exists,
+// so key and pointer messages, a minimise and a fatal error reach whoever owns them.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "ardelix/fonts.h"
 #include "ardelix/graphics.h"
 #include "ardelix/images.h"
-#include "shell/lifecycle.h"
+#include "runtime/lifecycle.h"
 #include "graphics/device_state.h"
 #include "graphics/display_mode_list.h"
 #include "graphics/state_cache.h"

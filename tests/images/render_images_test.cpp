@@ -4,7 +4,7 @@
 // back.
 #include "support/image_device_fixture.h"
 
-#include "shell/lifecycle.h"
+#include "runtime/lifecycle.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST_F(RenderImages, PictureAndFontsSurviveAMinimiseAndDeviceReset) {
     Fill(0, 0, 40, 20, 0xFF203040);
     Fill(5, 5, 3, 3, 0xFFFF8000);
     // Still drawing into it when the window goes away: the last strokes must not be lost.
-    ReleaseDeviceObjects();
+    InvalidateDeviceObjects();
     EXPECT_FALSE(IsImageTargetActive());
     EXPECT_EQ(LookupImage(canvas)->textures[0].Get(), nullptr);
     EXPECT_EQ(MeasureTextWidth("Quintorella"), 0u) << "fonts are released";

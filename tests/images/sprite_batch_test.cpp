@@ -10,7 +10,7 @@
 #include "ardelix/shell.h"
 #include "graphics/sprite_batch.h"
 #include "graphics/state_cache.h"
-#include "shell/lifecycle.h"
+#include "runtime/lifecycle.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ TEST_F(SpriteBatch, PendingRunIsSentBeforeWhatCouldObserveOrChangeIt) {
         {"next frame pumped", [] { PumpFrame(); }, 0},
         {"device lost",
          [] {
-             ReleaseDeviceObjects();
+             InvalidateDeviceObjects();
              RestoreDeviceObjects();
          },
          0},

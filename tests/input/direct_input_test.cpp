@@ -201,18 +201,21 @@ TEST_F(DirectInputTest, RealDirectInputOpensTheMouseAndClosesItAgain) {
     ASSERT_NE(window, nullptr);
     GraphicsDevice().viewport.Width = 160;
     GraphicsDevice().viewport.Height = 576;
-    StartInput(window, instance);
+    HWND mainWindow = Shell().window;
+    Shell().window = window;  // DirectInput cooperates with the main window
+    StartInput();
     EXPECT_NE(InputDevices().directInput, nullptr);
     EXPECT_NE(InputDevices().mouse, nullptr);
     EXPECT_EQ(Controllers().count, 0);
     EXPECT_EQ(GetMouseX(), 80) << "pointer centred in the viewport";
     EXPECT_EQ(GetMouseY(), 288);
-    UpdateInput();                 // a real read, whatever it returns, must go through
-    StartInput(window, instance);  // a second mode change replaces the devices
+    UpdateInput();  // a real read, whatever it returns, must go through
+    StartInput();   // a second mode change replaces the devices
     EXPECT_NE(InputDevices().mouse, nullptr);
     StopInput();
     EXPECT_EQ(InputDevices().mouse, nullptr);
     EXPECT_EQ(InputDevices().directInput, nullptr);
+    Shell().window = mainWindow;
     DestroyWindow(window);
 }
 

@@ -240,11 +240,11 @@ TEST_F(SceneObjects, CamerasKeepTheDeviceTransformsAcrossALostDevice) {
     SetProjectionFov(1.0f, 1.5f, 2.0f, 200.0f);
     const Mat4 view = DeviceTransform(D3DTS_VIEW);
     const Mat4 projection = DeviceTransform(D3DTS_PROJECTION);
-    ReleaseScene3DDeviceObjects();
+    InvalidateScene3DDeviceObjects();
     const D3DMATRIX identity = ToDeviceMatrix(IdentityMatrix());
     D3DDevice()->SetTransform(D3DTS_VIEW, &identity);
     D3DDevice()->SetTransform(D3DTS_PROJECTION, &identity);
-    EXPECT_TRUE(RestoreScene3DDeviceObjects());
+    RestoreScene3DDeviceObjects();
     ExpectMatrix(DeviceTransform(D3DTS_VIEW), view);
     ExpectMatrix(DeviceTransform(D3DTS_PROJECTION), projection);
 }

@@ -4,7 +4,7 @@
 #include <d3dx9.h>
 
 #include "scene3d/scene_device_fixture.h"
-#include "shell/lifecycle.h"
+#include "runtime/lifecycle.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST_F(SceneLifecycle, LostDeviceKeepsTheCameraTransforms) {
     SetProjectionFov(0.9f, 1.25f, 0.5f, 300.0f);
     const Mat4 view = DeviceTransform(D3DTS_VIEW);
     const Mat4 projection = DeviceTransform(D3DTS_PROJECTION);
-    ReleaseDeviceObjects();
+    InvalidateDeviceObjects();
     const D3DMATRIX identity = ToDeviceMatrix(IdentityMatrix());
     D3DDevice()->SetTransform(D3DTS_VIEW, &identity);
     D3DDevice()->SetTransform(D3DTS_PROJECTION, &identity);

@@ -1,4 +1,4 @@
-// The shell's upper half: the one place that knows every subsystem. It orders what they do when a
+// The top of the library: the one place that knows every subsystem. It orders what they do when a
 // process starts and ends, when a display mode is entered and left (ShutdownDevices), when the
 // device is lost and restored, and on every frame; WinMain, the fatal-error path, the frame pump
 // and the display-mode entry call only these.
@@ -21,9 +21,10 @@ void ConnectWindowEvents();
 void StartDisplayModeSubsystems();
 
 // The device is lost (window minimised): device objects are let go.
-void ReleaseDeviceObjects();
+void InvalidateDeviceObjects();
 // The device is usable again (after a Reset when one was needed): device objects are re-made and
-// every cached state re-sent. False when something could not be re-made.
+// every cached state re-sent. False, with a trace line naming the row, when something could not be
+// re-made.
 bool RestoreDeviceObjects();
 
 // Once per pumped frame, after the messages: input is read and the per-frame services run.

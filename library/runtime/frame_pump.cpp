@@ -6,17 +6,22 @@
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/sprite_batch.h"
-#include "shell/lifecycle.h"
+#include "runtime/lifecycle.h"
 #include "shell/shell_state.h"
 
 namespace {
+
+// What PumpOneMessage reports.
+constexpr int kNoMessage = 0;
+constexpr int kMessageDispatched = 1;
+constexpr int kQuitMessage = 2;
 
 enum class Drain { Empty, Quit };
 
 Drain DrainMessages() {
     int result;
-    while ((result = PumpOneMessage()) == 1) {}
-    return result == 2 ? Drain::Quit : Drain::Empty;
+    while ((result = PumpOneMessage()) == kMessageDispatched) {}
+    return result == kQuitMessage ? Drain::Quit : Drain::Empty;
 }
 
 // Returns 0 when the program must end (quit, device still lost, render image not re-created).
@@ -58,11 +63,11 @@ int RestoreLostDevice() {
 
 int PumpOneMessage() {
     MSG& msg = Shell().message;
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) != 1) return 0;
-    if (GetMessageA(&msg, nullptr, 0, 0) == 0) return 2;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) != 1) return kNoMessage;
+    if (GetMessageA(&msg, nullptr, 0, 0) == 0) return kQuitMessage;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
-    return 1;
+    return kMessageDispatched;
 }
 
 int PumpFrame() {

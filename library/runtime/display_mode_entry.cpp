@@ -4,15 +4,16 @@
 #include "ardelix/graphics.h"
 #include "ardelix/shell.h"
 #include "graphics/graphics_lifecycle.h"
-#include "shell/lifecycle.h"
+#include "runtime/lifecycle.h"
 #include "shell/shell_state.h"
 
 namespace {
 
 bool EnterDisplayMode(int width, int height, int depth, int mode, unsigned char resizable) {
     ConnectWindowEvents();
-    if (mode != 1 && mode != 2) FailWithRuntimeError("Could not set graphic mode");
-    const bool windowed = mode != 1;
+    if (mode != kFullScreenMode && mode != kWindowedMode)
+        FailWithRuntimeError("Could not set graphic mode");
+    const bool windowed = mode != kFullScreenMode;
     CreateDXWindow(width, height, mode, resizable);
     ShutdownDevices();
     if (FAILED(CreateGraphicsDevice(Shell().window, static_cast<uint32_t>(width),

@@ -10,8 +10,8 @@
 #include "input/keyboard_state.h"
 #include "input/mouse_state.h"
 #include "shell/shell_state.h"
+#include "input/scripted_device.h"
 #include "support/display_mode_fixture.h"
-#include "scripted_device.h"
 
 namespace {
 

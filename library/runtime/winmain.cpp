@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "ardelix/shell.h"
-#include "shell/lifecycle.h"
+#include "runtime/lifecycle.h"
 #include "shell/shell_state.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
