@@ -3,7 +3,6 @@
 #include "ardelix/net.h"
 #include "ardelix/time.h"
 #include "net/net_hooks.h"
-#include "net/net_lifecycle.h"
 
 namespace {
 
@@ -50,11 +49,6 @@ void LeaveNetSession() {
 void ShutdownNetwork() {
     // The peer's Close and the release of every object are one step in Leave.
     Network().Leave();
-}
-
-bool StopNetwork() {
-    ShutdownNetwork();
-    return true;
 }
 
 void UpdateNetwork() {

@@ -277,7 +277,7 @@ private:
         if (FAILED(hr)) TraceFailedCall(call, hr, function, subject);
         return SUCCEEDED(hr);
     }
-    static std::string PortText(uint32_t port) { return "port " + std::to_string(port); }
+    static std::string PortText(uint32_t port) { return std::to_string(port); }
     static std::string PlayerText(NetPlayerId player) { return "player " + std::to_string(player); }
 
     static bool ReadHostName(IDirectPlay8Address* address, std::string* hostName) {

@@ -1,6 +1,7 @@
 // The library's own peer transport: the calls the network module makes from the program's thread
 // (sends, player queries, dropping a player, closing) and the transport's creation. The other
-// parts live in peer_own_transport_search.cpp, peer_own_transport_join.cpp and peer_own_transport_worker.cpp.
+// parts live in peer_own_transport_search.cpp, peer_own_transport_join.cpp and
+// peer_own_transport_worker.cpp.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>

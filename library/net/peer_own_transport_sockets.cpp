@@ -72,11 +72,11 @@ in_addr ListenAddress() {
 }
 
 SOCKET OpenBound(int type, uint16_t port, const char* function) {
-    const std::string subject =
-        std::string(type == SOCK_STREAM ? "TCP" : "UDP") + " port " + std::to_string(port);
+    const std::string subject = std::to_string(port);
+    const bool stream = type == SOCK_STREAM;
     SOCKET s = socket(AF_INET, type, type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP);
     if (s == INVALID_SOCKET) {
-        if (function) TraceSocketFailure("socket", function, subject);
+        if (function) TraceSocketFailure(stream ? "socket(TCP)" : "socket(UDP)", function, subject);
         return s;
     }
     BOOL exclusive = TRUE;  // no other program may take the port over while we hold it
@@ -88,8 +88,8 @@ SOCKET OpenBound(int type, uint16_t port, const char* function) {
     address.sin_port = htons(port);
     const char* failed = nullptr;
     if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        failed = "bind";
-    else if (type == SOCK_STREAM && listen(s, SOMAXCONN) != 0)
+        failed = stream ? "bind(TCP)" : "bind(UDP)";
+    else if (stream && listen(s, SOMAXCONN) != 0)
         failed = "listen";
     else if (!SetNonBlocking(s))
         failed = "ioctlsocket(FIONBIO)";

@@ -303,8 +303,8 @@ TEST_F(OwnTransportTest, FailuresLeaveTraceLines) {
     Recorder hostLog, joinLog;
     auto host = Start(hostLog, "H");
     EXPECT_FALSE(host->Host(kTestPort, "taken", 0));
-    EXPECT_TRUE(TracedLineWith("bind failed WSAEADDRINUSE", "in HostNetSession(",
-                               "port " + std::to_string(kTestPort)));
+    EXPECT_TRUE(TracedLineWith("bind(TCP) failed WSAEADDRINUSE", "in HostNetSession(",
+                               std::to_string(kTestPort) + ")"));
     closesocket(holder);
 
     // Nobody listens there any more: the join's connect is refused.
