@@ -13,7 +13,7 @@
 #include "ardelix/shell.h"
 #include "core/failure_trace.h"
 #include "net/net_peer.h"
-#include "net/own_transport.h"
+#include "net/peer_own_transport.h"
 
 namespace {
 
