@@ -117,9 +117,11 @@ TEST_F(TraceTable, MissingAndDamagedPicturesAreTracedWithTheirNames) {
         EXPECT_EQ(LoadImageFile("missing.png"), 0);
         EXPECT_EQ(LoadImageFile("bad.png"), 0);
     }
-    const char* kCannotRead = "ardelix: cannot read a picture from the file in LoadImageFile";
-    EXPECT_EQ(LinesWith({kCannotRead, "(\"missing.png\")"}).size(), 1u) << AllLines();
-    EXPECT_EQ(LinesWith({kCannotRead, "(\"bad.png\")"}).size(), 1u) << AllLines();
+    // D3DX reads a missing file and a damaged one alike; each leaves one line naming the file.
+    const char* kCannotRead = " failed D3DXERR_INVALIDDATA";
+    EXPECT_EQ(LinesWith({kCannotRead, "in LoadImageFile(\"missing.png\")"}).size(), 1u)
+        << AllLines();
+    EXPECT_EQ(LinesWith({kCannotRead, "in LoadImageFile(\"bad.png\")"}).size(), 1u) << AllLines();
 }
 
 TEST_F(TraceTable, ALostDeviceThatCannotBeRestoredNamesItsRowAndEndsTheFrame) {
