@@ -213,8 +213,8 @@ ARDELIX_ALWAYS_INLINE inline uint32_t FirstOfThree(const uint8_t* here, const ui
 // compiler would inline all three into CompressBlock, giving their loops other registers than the
 // ones they were measured with.
 template <uint32_t kPositionMask>
-ARDELIX_NOINLINE void Compress(uint32_t* entries, const uint8_t* source, uint32_t n, uint8_t* destination,
-              uint32_t* writtenLength) {
+ARDELIX_NOINLINE void Compress(uint32_t* entries, const uint8_t* source, uint32_t n,
+                               uint8_t* destination, uint32_t* writtenLength) {
     using Layout = TagLayout<kPositionMask>;
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     constexpr uint32_t kBucketBits = kBuckets - 1;
