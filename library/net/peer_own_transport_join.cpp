@@ -195,9 +195,9 @@ void OwnTransport::HandleWelcome(PeerConnection& c, const std::vector<uint8_t>& 
         RaiseJoinFailed(c);
         return;
     }
-    if (result != WelcomeAccepted || !r.U32(&yourId) || !r.U32(&hostId) ||
-        !r.Bytes(token.data(), token.size()) || !r.U32(&highest) ||
-        !r.Bytes(instance, kNetGuidSize) || !r.String(&session, kMaxNameLength) || !r.U32(&limit) ||
+    if (!r.U32(&yourId) || !r.U32(&hostId) || !r.Bytes(token.data(), token.size()) ||
+        !r.U32(&highest) || !r.Bytes(instance, kNetGuidSize) ||
+        !r.String(&session, kMaxNameLength) || !r.U32(&limit) ||
         !r.String(&reply, kMaxNameLength) || !r.String(&hostName, kMaxNameLength) ||
         !r.U32(&count) || count >= kMaxSessionPlayers || yourId == 0 || hostId == 0 ||
         yourId == hostId) {
@@ -324,9 +324,10 @@ void OwnTransport::HandleAnnounce(PeerConnection& c, const std::vector<uint8_t>&
         if (waiting->state != PeerConnection::State::AwaitAnnounce || waiting->dead ||
             waiting->id != id)
             continue;
-        if (ids.Redeem(id, waiting->helloToken) == PlayerIdBook::Proof::Accepted)
+        if (ids.Redeem(id, waiting->helloToken) == PlayerIdBook::Proof::Accepted) {
             AcceptHello(*waiting);
-        else
+            HandleBufferedFrames(*waiting);
+        } else
             waiting->dead = true;
         break;
     }

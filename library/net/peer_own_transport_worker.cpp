@@ -32,6 +32,7 @@ void OwnTransport::WorkerLoop() {
     while (!stopping) {
         polled.clear();
         polledConnections.clear();
+        size_t watchedConnections = 0;
         {
             std::lock_guard<std::mutex> hold(lock);
             auto watch = [&](SOCKET s, SHORT events, PeerConnection* c) {
@@ -47,8 +48,12 @@ void OwnTransport::WorkerLoop() {
                 if (c->socket == INVALID_SOCKET) continue;
                 const bool wantsWrite =
                     c->state == PeerConnection::State::Connecting || c->Queued() > 0;
-                watch(c->socket, SHORT(POLLRDNORM | (wantsWrite ? POLLWRNORM : 0)), c.get());
+                // A hello waiting for its announcement is not read further (see ReadFrames).
+                const bool wantsRead = c->state != PeerConnection::State::AwaitAnnounce;
+                watch(c->socket,
+                      SHORT((wantsRead ? POLLRDNORM : 0) | (wantsWrite ? POLLWRNORM : 0)), c.get());
             }
+            watchedConnections = connections.size();
         }
         if (polled.empty() ||
             WSAPoll(polled.data(), ULONG(polled.size()), kWorkerWaitMilliseconds) < 0) {
@@ -82,12 +87,10 @@ void OwnTransport::WorkerLoop() {
                 ServeConnection(*c, readable, (revents & POLLWRNORM) != 0,
                                 (revents & (POLLERR | POLLHUP)) != 0);
             }
-            // Connections the wait did not see (added meanwhile) still time out and ping.
-            for (auto& c : connections) {
-                if (std::find(polledConnections.begin(), polledConnections.end(), c.get()) ==
-                    polledConnections.end())
-                    ServeConnection(*c, false, false, false);
-            }
+            // Connections added since the wait began (only appended: this thread alone removes)
+            // still time out and ping.
+            for (size_t i = watchedConnections; i < connections.size(); ++i)
+                ServeConnection(*connections[i], false, false, false);
             for (auto it = connections.begin(); it != connections.end();) {
                 if ((*it)->dead) {
                     Bury(**it);
@@ -224,10 +227,7 @@ void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writab
         if (c.dead) RaiseJoinFailed(c);
         return;
     }
-    if (readable) {
-        ReadFrames(c);
-        if (!c.dead) Flush(c);
-    }
+    if (readable) ReadFrames(c);
     if (c.dead) return;
     // A silent half-open connection may not hold a slot in the handshake for ever.
     const bool handshaking = c.Handshaking() || c.state == PeerConnection::State::AwaitWelcome;
@@ -246,7 +246,8 @@ void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writab
             c.pingOutstanding = true;
         }
     }
-    if (writable) Flush(c);
+    // One flush sends what the frames just read were answered with and what waited for room.
+    if (readable || writable) Flush(c);
     // A peer that lets its queue stay full is not reading: it goes, rather than make us hold more.
     if (c.Queued() < kMaxQueuedOutput / 2) c.queueFullSince = 0;
     if (c.queueFullSince > 0 && now - c.queueFullSince > kQueueFullGraceSeconds) c.dead = true;
@@ -255,8 +256,11 @@ void OwnTransport::ServeConnection(PeerConnection& c, bool readable, bool writab
 
 // Reads in pieces and takes whole frames out after each, so what waits in the reader stays within
 // one frame and one piece; a few pieces per wait, so one busy peer cannot starve the others.
+// After a hello that waits for its announcement nothing more is read or handled: the player sends
+// its pings and data at once, and they are handled in order once the hello is believed.
 void OwnTransport::ReadFrames(PeerConnection& c) {
-    for (int i = 0; i < kMaxReadsPerWait && !c.dead; ++i) {
+    using State = PeerConnection::State;
+    for (int i = 0; i < kMaxReadsPerWait && !c.dead && c.state != State::AwaitAnnounce; ++i) {
         uint8_t buffer[16384];
         const int n = recv(c.socket, reinterpret_cast<char*>(buffer), sizeof buffer, 0);
         if (n <= 0) {
@@ -266,11 +270,19 @@ void OwnTransport::ReadFrames(PeerConnection& c) {
         c.reader.Append(buffer, size_t(n));
         uint8_t kind;
         std::vector<uint8_t> payload;
-        while (!c.dead && c.reader.Next(&kind, &payload))
+        while (!c.dead && c.state != State::AwaitAnnounce && c.reader.Next(&kind, &payload))
             HandleFrame(c, kind, payload);
         if (c.reader.Broken()) c.dead = true;
     }
     if (c.dead) RaiseJoinFailed(c);
+}
+
+void OwnTransport::HandleBufferedFrames(PeerConnection& c) {
+    uint8_t kind;
+    std::vector<uint8_t> payload;
+    while (!c.dead && c.reader.Next(&kind, &payload))
+        HandleFrame(c, kind, payload);
+    if (c.reader.Broken()) c.dead = true;
 }
 
 void OwnTransport::HandleFrame(PeerConnection& c, uint8_t kind,

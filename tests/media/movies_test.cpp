@@ -12,7 +12,7 @@
 #include "support/image_device_fixture.h"
 #include "media/gif_decoder.h"
 #include "media/movie_list.h"
-#include "support/trace_recorder.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST_F(Movies, EveryFailedLoadLeavesOneTraceLineNamingTheFile) {
     WriteFileText(notAvi, "These are not the bytes of a movie.");
     WriteFileText(noScreen, "GIF89a\x05");
     WriteFileText(handed, "RIFF....AVI ");
-    TraceRecorder trace;
+    TraceCapture trace;
     const struct {
         std::string path;
         bool fromPack;
@@ -218,7 +218,7 @@ TEST_F(Movies, EveryFailedLoadLeavesOneTraceLineNamingTheFile) {
         {handed, true, "not an AVI file"},
     };
     for (const auto& c : cases) {
-        trace.Clear();
+        trace.ClearLines();
         EXPECT_EQ(c.fromPack ? LoadMovieFromTempFile(c.path.c_str())
                              : LoadMovieFile(c.path.c_str(), false),
                   0);
@@ -229,7 +229,7 @@ TEST_F(Movies, EveryFailedLoadLeavesOneTraceLineNamingTheFile) {
         EXPECT_NE(lines[0].find(" in " + function + "(\"" + c.path + "\")"), std::string::npos)
             << lines[0];
     }
-    trace.Clear();
+    trace.ClearLines();
     const int32_t movie = LoadMovieFile(Fixture("cinepak.avi").c_str(), false);
     ASSERT_NE(movie, 0);
     AdvanceAt(movie, 1000);

@@ -5,7 +5,7 @@
 #include "media/sound_test_support.h"
 
 #include "ardelix/sound.h"
-#include "support/trace_recorder.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(SoundWithoutDevice, SoundsOpenAsSilentHandles) {
 }
 
 TEST_F(SoundWithoutDevice, TheDeviceThatDoesNotOpenLeavesOneLine) {
-    TraceRecorder trace;
+    TraceCapture trace;
     StopSoundSystem();
     StartSoundSystem();
     ASSERT_EQ(SoundDevice(), nullptr);
@@ -51,7 +51,7 @@ TEST_F(SoundWithoutDevice, TheDeviceThatDoesNotOpenLeavesOneLine) {
     EXPECT_EQ(lines[0].rfind("ardelix: DirectSoundCreate failed ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(" in StartSoundSystem()"), std::string::npos) << lines[0];
     // Sounds decoded into buffers stay silent without a line of their own.
-    trace.Clear();
+    trace.ClearLines();
     const int32_t handle = OpenSoundFile("tone_pcm.wav");
     StartSound(handle);
     SetSoundVolume(handle, 0.5f);

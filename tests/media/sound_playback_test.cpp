@@ -9,7 +9,7 @@
 
 #include "ardelix/sound.h"
 #include "support/file_bytes.h"
-#include "support/trace_recorder.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -303,7 +303,7 @@ TEST_F(SoundPlayback, EveryFailedLoadLeavesOneTraceLineNamingTheCallAndTheFile) 
     WriteBytes("cut_header.wav", std::vector<uint8_t>(wav.begin(), wav.begin() + 30));
     WriteBytes("not_vorbis.ogg", wav);
     WriteBytes("unknown_codec.wav", UnknownCodecWav());
-    TraceRecorder trace;
+    TraceCapture trace;
     StopSoundSystem();
     StartSoundSystem();
     EXPECT_TRUE(trace.Lines().empty())
@@ -319,7 +319,7 @@ TEST_F(SoundPlayback, EveryFailedLoadLeavesOneTraceLineNamingTheCallAndTheFile) 
         {"missing.mp3", "RenderFile failed"},
     };
     for (const auto& c : cases) {
-        trace.Clear();
+        trace.ClearLines();
         ASSERT_NE(OpenSoundFile(c.path), 0) << c.path;
         const std::vector<std::string> lines = trace.Lines();
         ASSERT_EQ(lines.size(), 1u) << c.path;
@@ -329,7 +329,7 @@ TEST_F(SoundPlayback, EveryFailedLoadLeavesOneTraceLineNamingTheCallAndTheFile) 
                   std::string::npos)
             << lines[0];
     }
-    trace.Clear();
+    trace.ClearLines();
     const int32_t good = OpenSoundFile("tone_ima.wav");
     ASSERT_NE(BufferOf(good), nullptr);
     StartSound(good);

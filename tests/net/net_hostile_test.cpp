@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr uint16_t kPort = 2701;
+using namespace owntransport;  // the wire's frame kinds and limits
+
+constexpr uint16_t kPort = uint16_t(kNetPort);
 constexpr int32_t kSlots = 10;
 // The most an attack may make the host hold above its idle figure.
 constexpr size_t kMemoryBound = 64u << 20;
@@ -107,7 +109,8 @@ protected:
         ASSERT_TRUE(host->Started());
         // The host answers searches once it is up.
         for (int attempt = 0; attempt < 100 && instance.empty(); ++attempt) {
-            const SearchAnswers found = AskSessions(kPort, SearchQuery(1, 128), 1, 0, 100);
+            const SearchAnswers found =
+                AskSessions(kPort, SearchQuery(1, kSearchDatagramSize), 1, 0, 100);
             if (found.replies > 0)
                 instance.assign(found.firstReply.begin() + 24, found.firstReply.begin() + 40);
         }
@@ -169,7 +172,7 @@ TEST_F(HostileSuite, ForgedHellosTakeNoIdAndNoPlayer) {
         RawPeer forger(kPort);
         ASSERT_TRUE(forger.Connected());
         AdmissionToken guess = {};
-        ASSERT_TRUE(forger.SendFrame(RawHello, HelloPayload(instance.data(), id, guess, "x")));
+        ASSERT_TRUE(forger.SendFrame(FrameHello, HelloPayload(instance.data(), id, guess, "x")));
         EXPECT_TRUE(forger.ClosedWithin(1000));
     }
     NetPlayerId previous = residentWelcome.yourId;
@@ -186,10 +189,10 @@ TEST_F(HostileSuite, ForgedHellosTakeNoIdAndNoPlayer) {
     uint8_t kind = 0;
     Bytes payload;
     RawPeer::Read read = RawPeer::Read::Frame;
-    for (int i = 0; i < 50 && read == RawPeer::Read::Frame && kind != RawPingRequest; ++i)
+    for (int i = 0; i < 50 && read == RawPeer::Read::Frame && kind != FramePingRequest; ++i)
         read = resident.NextFrame(&kind, &payload, 3000);
     EXPECT_EQ(read, RawPeer::Read::Frame);
-    EXPECT_EQ(kind, RawPingRequest);
+    EXPECT_EQ(kind, FramePingRequest);
 }
 
 // Between players the hello must show the token the host announced for that id: a library player
@@ -233,7 +236,8 @@ TEST_F(HostileSuite, HellosBetweenPlayersNeedTheAnnouncedToken) {
         const int created = residentLog.Count(NetMessageKind::CreatePlayer, c.id);
         RawPeer hello(uint16_t(listed.port));
         ASSERT_TRUE(hello.Connected());
-        ASSERT_TRUE(hello.SendFrame(RawHello, HelloPayload(welcome.instance, c.id, c.token, "s")));
+        ASSERT_TRUE(
+            hello.SendFrame(FrameHello, HelloPayload(welcome.instance, c.id, c.token, "s")));
         // An unproven hello is closed at once, or when the handshake time runs out.
         EXPECT_EQ(hello.ClosedWithin(3500), !c.believed);
         EXPECT_EQ(residentLog.Count(NetMessageKind::CreatePlayer, c.id), created + c.believed);
@@ -253,7 +257,7 @@ TEST_F(HostileSuite, EveryAdmissionCountsAgainstTheLimit) {
     }
     for (NetPlayerId id = 100; id < 112; ++id) {
         RawPeer forger(kPort);
-        ASSERT_TRUE(forger.SendFrame(RawHello, HelloPayload(instance.data(), id, {}, "extra")));
+        ASSERT_TRUE(forger.SendFrame(FrameHello, HelloPayload(instance.data(), id, {}, "extra")));
         EXPECT_TRUE(forger.ClosedWithin(1000)) << id;
     }
     RawPeer late(kPort);
@@ -283,7 +287,7 @@ TEST_F(HostileSuite, FramesBeforeAdmissionAreHandshakeSized) {
         for (int i = 0; i < 8; ++i) {
             announcers.push_back(std::make_unique<RawPeer>(kPort));
             Bytes head = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
-                          uint8_t(length >> 24), RawConnectRequest};
+                          uint8_t(length >> 24), FrameConnectRequest};
             head.resize(std::min<size_t>(length, 256u << 10), 'a');
             announcers.back()->SendBytes(head);
         }
@@ -308,7 +312,7 @@ TEST_F(HostileSuite, FramesAfterAdmissionStopAtTheLimit) {
     ASSERT_EQ(welcome.result, 0u);
     const uint32_t length = kNetMaxFrameSize + 1;
     ASSERT_TRUE(player.SendBytes({uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
-                                  uint8_t(length >> 24), RawAppData}));
+                                  uint8_t(length >> 24), FrameAppData}));
     EXPECT_TRUE(player.ClosedWithin(2000));
     ExpectPlayersServed("frames after admission");
 }
@@ -320,7 +324,7 @@ TEST_F(HostileSuite, APeerThatNeverReadsIsCappedThenDropped) {
         RawPeer pinger(kPort);
         RawWelcomeFields welcome;
         ASSERT_TRUE(pinger.RequestToJoin("pinger", &welcome));
-        ASSERT_TRUE(pinger.SendFrame(RawPingRequest, Bytes(64 << 10, 1)));
+        ASSERT_TRUE(pinger.SendFrame(FramePingRequest, Bytes(64 << 10, 1)));
         EXPECT_TRUE(pinger.ClosedWithin(2000));
     }
     RawPeer flooder(kPort);
@@ -329,18 +333,16 @@ TEST_F(HostileSuite, APeerThatNeverReadsIsCappedThenDropped) {
     // 4-byte pings, each answered with a 9-byte reply that is never read.
     Bytes burst;
     for (int i = 0; i < 100000; ++i)
-        AppendNetFrame(burst, RawPingRequest, {1, 2, 3, 4});
+        AppendNetFrame(burst, FramePingRequest, {1, 2, 3, 4});
     const double start = Seconds();
     size_t sentMegabytes = 0;
     bool dropped = false;
-    for (int round = 0; round < 400 && !dropped && Seconds() - start < 30.0; ++round) {
-        if (!flooder.SendBytes(burst)) {
-            dropped = true;
-            break;
-        }
-        sentMegabytes = size_t(round + 1) * burst.size() >> 20;
+    // It keeps sending and never reads (reading would drain the queue and make it a fair peer),
+    // until the host hangs up and a send fails; bounded in rounds and in time.
+    for (int round = 0; round < 100000 && !dropped && Seconds() - start < 30.0; ++round) {
+        dropped = !flooder.SendBytes(burst);
+        if (!dropped) sentMegabytes = size_t(round + 1) * burst.size() >> 20;
     }
-    dropped = dropped || flooder.ClosedWithin(15000);
     EXPECT_TRUE(dropped) << sentMegabytes << " MB sent";
     std::printf("flood: %zu MB of pings sent before the host dropped the peer\n", sentMegabytes);
     ExpectPlayersServed("a peer that never reads");
@@ -351,12 +353,13 @@ TEST_F(HostileSuite, APeerThatNeverReadsIsCappedThenDropped) {
 TEST_F(HostileSuite, SearchRepliesDoNotAmplify) {
     const SearchAnswers shortQuery = AskSessions(kPort, SearchQuery(7, 24), 3, 0, 500);
     EXPECT_EQ(shortQuery.replies, 0u);
-    const SearchAnswers flood = AskSessions(kPort, SearchQuery(8, 128), 1000, 2000, 500);
+    const SearchAnswers flood =
+        AskSessions(kPort, SearchQuery(8, kSearchDatagramSize), 1000, 2000, 500);
     std::printf("search flood: %zu queries (%zu bytes) -> %zu replies (%zu bytes), largest %zu\n",
                 flood.sent, flood.sentBytes, flood.replies, flood.replyBytes, flood.largestReply);
     EXPECT_EQ(flood.sent, 1000u);
     EXPECT_GT(flood.replies, 0u);
-    EXPECT_LE(flood.largestReply, 128u);
+    EXPECT_LE(flood.largestReply, kSearchDatagramSize);
     EXPECT_LE(flood.replyBytes, flood.sentBytes);
     // A burst, then a few a second while the flood lasted.
     EXPECT_LE(double(flood.replies),

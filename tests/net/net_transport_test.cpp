@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ardelix/shell.h"
-#include "core/failure_trace.h"
 #include "net/net_frames.h"
 #include "net/peer_own_transport.h"
 #include "net/transport_recorder.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -258,38 +257,15 @@ TEST_F(OwnTransportTest, StrangersAndLatecomersAreTurnedAway) {
     host->Close();
 }
 
-// Lines the library traced while a test ran.
-std::mutex traceLock;
-std::vector<std::string> traced;
-
-void KeepTraceLine(const char* line) {
-    std::lock_guard<std::mutex> hold(traceLock);
-    traced.push_back(line);
-}
-
-bool TracedLineWith(const std::string& a, const std::string& b, const std::string& c) {
-    std::lock_guard<std::mutex> hold(traceLock);
-    for (const std::string& line : traced) {
-        if (line.find(a) != std::string::npos && line.find(b) != std::string::npos &&
-            line.find(c) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-std::string TracedLines() {
-    std::lock_guard<std::mutex> hold(traceLock);
-    std::string all;
-    for (const std::string& line : traced)
-        all += line + "\n";
-    return all;
+bool Traced(const TraceCapture& trace, const std::string& a, const std::string& b,
+            const std::string& c) {
+    return !trace.LinesWith({a, b, c}).empty();
 }
 
 // A port another program holds, a host that is not there and a full session each leave a line
 // naming the call, the result and what the program asked for.
 TEST_F(OwnTransportTest, FailuresLeaveTraceLines) {
-    ForgetTraceSites();  // the suite's earlier tests met some of these failures already
-    SetTraceHandler(KeepTraceLine);
+    TraceCapture trace;  // from forgotten sites: the suite's earlier tests met these failures
     SOCKET holder = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     BOOL exclusive = TRUE;
     setsockopt(holder, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
@@ -303,8 +279,8 @@ TEST_F(OwnTransportTest, FailuresLeaveTraceLines) {
     Recorder hostLog, joinLog;
     auto host = Start(hostLog, "H");
     EXPECT_FALSE(host->Host(kTestPort, "taken", 0));
-    EXPECT_TRUE(TracedLineWith("bind(TCP) failed WSAEADDRINUSE", "in HostNetSession(",
-                               std::to_string(kTestPort) + ")"));
+    EXPECT_TRUE(Traced(trace, "bind(TCP) failed WSAEADDRINUSE", "in HostNetSession(",
+                       std::to_string(kTestPort) + ")"));
     closesocket(holder);
 
     // Nobody listens there any more: the join's connect is refused.
@@ -313,10 +289,9 @@ TEST_F(OwnTransportTest, FailuresLeaveTraceLines) {
     Seen complete;
     ASSERT_TRUE(joinLog.WaitFor(NetMessageKind::ConnectComplete, &complete));
     EXPECT_FALSE(complete.result);
-    EXPECT_TRUE(
-        TracedLineWith("connect failed WSAECONNREFUSED", "in JoinNetSession(", "127.0.0.1"));
+    EXPECT_TRUE(Traced(trace, "connect failed WSAECONNREFUSED", "in JoinNetSession(", "127.0.0.1"));
     EXPECT_FALSE(joiner->Connect(kTestPort, ""));
-    EXPECT_TRUE(TracedLineWith("getaddrinfo failed", "in JoinNetSession(", ""));
+    EXPECT_TRUE(Traced(trace, "getaddrinfo failed", "in JoinNetSession(", ""));
 
     // A full session.
     Recorder fullLog, lateLog("");
@@ -326,9 +301,8 @@ TEST_F(OwnTransportTest, FailuresLeaveTraceLines) {
     ASSERT_TRUE(late->Connect(kTestPort, "127.0.0.1"));
     ASSERT_TRUE(lateLog.WaitFor(NetMessageKind::ConnectComplete, &complete));
     EXPECT_FALSE(complete.result);
-    EXPECT_TRUE(TracedLineWith("ardelix: the session is full", "in JoinNetSession(", "127.0.0.1"))
-        << TracedLines();
-    SetTraceHandler(nullptr);
+    EXPECT_TRUE(Traced(trace, "ardelix: the session is full", "in JoinNetSession(", "127.0.0.1"))
+        << trace.Text();
     late->Close();
     fullHost->Close();
     joiner->Close();

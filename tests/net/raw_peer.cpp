@@ -6,6 +6,9 @@
 
 #include "net/net_peer.h"
 
+// The frame kinds and limits are the transport's own: the stranger speaks the same wire format.
+using namespace owntransport;
+
 namespace {
 
 sockaddr_in Loopback(uint16_t port) {
@@ -85,8 +88,8 @@ bool RawPeer::ClosedWithin(DWORD milliseconds) {
 bool RawPeer::RequestToJoin(const std::string& name, RawWelcomeFields* welcome) {
     uint8_t kind = 0;
     Bytes payload;
-    return SendFrame(RawConnectRequest, ConnectRequestPayload(name)) &&
-           NextFrame(&kind, &payload, 5000) == Read::Frame && kind == RawWelcome &&
+    return SendFrame(FrameConnectRequest, ConnectRequestPayload(name)) &&
+           NextFrame(&kind, &payload, 5000) == Read::Frame && kind == FrameWelcome &&
            ParseWelcome(payload, welcome);
 }
 
@@ -119,13 +122,14 @@ bool ParseWelcome(const Bytes& payload, RawWelcomeFields* welcome) {
     if (!r.U32(&welcome->yourId) || !r.U32(&welcome->hostId) ||
         !r.Bytes(welcome->token.data(), welcome->token.size()) ||
         !r.U32(&welcome->highestAssigned) || !r.Bytes(welcome->instance, kNetGuidSize) ||
-        !r.String(&session, 256) || !r.U32(&limit) || !r.String(&reply, 256) ||
-        !r.String(&hostName, 256) || !r.U32(&count) || count > 64)
+        !r.String(&session, kMaxNameLength) || !r.U32(&limit) ||
+        !r.String(&reply, kMaxNameLength) || !r.String(&hostName, kMaxNameLength) ||
+        !r.U32(&count) || count > kMaxSessionPlayers)
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         RawListedPlayer p;
-        if (!r.U32(&p.id) || !r.String(&p.name, 256) || !r.String(&p.address, 256) ||
-            !r.U32(&p.port))
+        if (!r.U32(&p.id) || !r.String(&p.name, kMaxNameLength) ||
+            !r.String(&p.address, kMaxNameLength) || !r.U32(&p.port))
             return false;
         welcome->others.push_back(p);
     }
@@ -134,8 +138,7 @@ bool ParseWelcome(const Bytes& payload, RawWelcomeFields* welcome) {
 
 Bytes SearchQuery(uint32_t nonce, size_t size) {
     NetFieldWriter w;
-    const uint8_t magic[4] = {'A', 'D', 'X', 'Q'};
-    w.Bytes(magic, 4);
+    w.Bytes(kQueryMagic, sizeof kQueryMagic);
     w.Bytes(kNetApplicationGuid, kNetGuidSize);
     w.U32(nonce);
     w.Out().resize(size, 0);

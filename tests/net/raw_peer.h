@@ -12,19 +12,9 @@
 
 #include "net/net_frames.h"
 #include "net/net_player_ids.h"
+#include "net/peer_own_transport_state.h"
 
 using Bytes = std::vector<uint8_t>;
-
-// The frame kinds on the wire.
-enum RawFrameKind : uint8_t {
-    RawConnectRequest = 1,
-    RawWelcome = 2,
-    RawHello = 3,
-    RawAppData = 4,
-    RawPingRequest = 5,
-    RawPingReply = 6,
-    RawPlayerAnnounce = 7,
-};
 
 struct RawListedPlayer {
     NetPlayerId id = 0;

@@ -5,7 +5,6 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,16 +13,9 @@
 #include "core/failure_trace.h"
 #include "net/net_peer.h"
 #include "net/peer_own_transport.h"
+#include "support/trace_capture.h"
 
 namespace {
-
-std::mutex linesLock;
-std::vector<std::string> lines;
-
-void Collect(const char* line) {
-    std::lock_guard<std::mutex> guard(linesLock);
-    lines.emplace_back(line);
-}
 
 TEST(TraceNet, APortInUseIsTracedOnceWithThePort) {
     WSADATA data;
@@ -38,8 +30,7 @@ TEST(TraceNet, APortInUseIsTracedOnceWithThePort) {
     ASSERT_EQ(listen(holder, 1), 0);
 
     OwnTransportSettings().loopbackOnly = true;
-    ForgetTraceSites();
-    SetTraceHandler(Collect);
+    TraceCapture trace;
     HostNetSession("host", "trace", 4);
     // The host keeps trying to claim its port; give it a few tries.
     for (int frame = 0; frame < 30; ++frame) {
@@ -47,19 +38,11 @@ TEST(TraceNet, APortInUseIsTracedOnceWithThePort) {
         Sleep(100);
     }
     LeaveNetSession();
-    SetTraceHandler(nullptr);
     closesocket(holder);
     WSACleanup();
 
-    std::lock_guard<std::mutex> guard(linesLock);
-    std::string all;
-    int inUse = 0;
-    for (const std::string& line : lines) {
-        all += line + "\n";
-        inUse += line.find("WSAEADDRINUSE") != std::string::npos &&
-                 line.find("(" + std::to_string(kNetPort) + ")") != std::string::npos;
-    }
-    EXPECT_EQ(inUse, 1) << all;
+    const std::string port = "(" + std::to_string(kNetPort) + ")";
+    EXPECT_EQ(trace.LinesWith({"WSAEADDRINUSE", port}).size(), 1u) << trace.Text();
 }
 
 }  // namespace

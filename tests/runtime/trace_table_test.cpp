@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,37 +17,9 @@
 #include "graphics/device_state.h"
 #include "shell/shell_state.h"
 #include "support/temp_folder.h"
+#include "support/trace_capture.h"
 
 namespace {
-
-std::mutex linesLock;
-std::vector<std::string> lines;
-
-void Collect(const char* line) {
-    std::lock_guard<std::mutex> guard(linesLock);
-    lines.emplace_back(line);
-}
-
-// The lines that contain every one of the given pieces.
-std::vector<std::string> LinesWith(std::initializer_list<const char*> pieces) {
-    std::lock_guard<std::mutex> guard(linesLock);
-    std::vector<std::string> found;
-    for (const std::string& line : lines) {
-        bool all = true;
-        for (const char* piece : pieces)
-            all = all && line.find(piece) != std::string::npos;
-        if (all) found.push_back(line);
-    }
-    return found;
-}
-
-std::string AllLines() {
-    std::lock_guard<std::mutex> guard(linesLock);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
 
 // While it lives, the device's CreateTexture fails as when video memory has run out: its entry in
 // the device's method table (shared by every device of the process) points at a stand-in.
@@ -85,24 +56,17 @@ private:
 
 class TraceTable : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { SetTraceHandler(Collect); }
-    static void TearDownTestSuite() {
-        ShutdownDevices();
-        SetTraceHandler(nullptr);
-    }
-    void SetUp() override {
-        ForgetTraceSites();
-        std::lock_guard<std::mutex> guard(linesLock);
-        lines.clear();
-    }
+    static void TearDownTestSuite() { ShutdownDevices(); }
     static void EnterDisplayMode() { InitDisplay2D(200, 150, 32, 2, 0); }
+
+    TraceCapture trace;
 };
 
 TEST_F(TraceTable, NoSoundDeviceIsTracedOncePerBurst) {
     EnterDisplayMode();
     EnterDisplayMode();  // the second attempt falls in the same burst
-    const auto found = LinesWith({"DirectSoundCreate failed", "in StartSoundSystem()"});
-    EXPECT_EQ(found.size(), 1u) << AllLines();
+    const auto found = trace.LinesWith({"DirectSoundCreate failed", "in StartSoundSystem()"});
+    EXPECT_EQ(found.size(), 1u) << trace.Text();
 }
 
 TEST_F(TraceTable, MissingAndDamagedPicturesAreTracedWithTheirNames) {
@@ -119,9 +83,10 @@ TEST_F(TraceTable, MissingAndDamagedPicturesAreTracedWithTheirNames) {
     }
     // D3DX reads a missing file and a damaged one alike; each leaves one line naming the file.
     const char* kCannotRead = " failed D3DXERR_INVALIDDATA";
-    EXPECT_EQ(LinesWith({kCannotRead, "in LoadImageFile(\"missing.png\")"}).size(), 1u)
-        << AllLines();
-    EXPECT_EQ(LinesWith({kCannotRead, "in LoadImageFile(\"bad.png\")"}).size(), 1u) << AllLines();
+    EXPECT_EQ(trace.LinesWith({kCannotRead, "in LoadImageFile(\"missing.png\")"}).size(), 1u)
+        << trace.Text();
+    EXPECT_EQ(trace.LinesWith({kCannotRead, "in LoadImageFile(\"bad.png\")"}).size(), 1u)
+        << trace.Text();
 }
 
 TEST_F(TraceTable, ALostDeviceThatCannotBeRestoredNamesItsRowAndEndsTheFrame) {
@@ -138,9 +103,10 @@ TEST_F(TraceTable, ALostDeviceThatCannotBeRestoredNamesItsRowAndEndsTheFrame) {
         EXPECT_EQ(PumpFrame(), 0);  // tried again on the next frame, within the burst
         EXPECT_TRUE(Shell().restorePending);
     }
-    EXPECT_EQ(LinesWith({"ardelix: restore step failed in PumpFrame(\"render images\")"}).size(),
-              1u)
-        << AllLines();
+    EXPECT_EQ(
+        trace.LinesWith({"ardelix: restore step failed in PumpFrame(\"render images\")"}).size(),
+        1u)
+        << trace.Text();
 
     EXPECT_EQ(PumpFrame(), 1);  // the memory is back: the render image is made again
     EXPECT_FALSE(Shell().restorePending);

@@ -1,6 +1,7 @@
 // Failure trace lines caught for one test: while a TraceCapture lives, every line the library
 // traces is kept, starting from a clean slate of remembered sites so that an earlier test's burst
-// cannot hold this test's line back. Header-only, for native and Windows suites alike.
+// cannot hold this test's line back. The handler may be called from the network thread as well,
+// hence the lock. Header-only, for native and Windows suites alike.
 #pragma once
 
 #include <mutex>
@@ -40,10 +41,23 @@ public:
         }
         return found;
     }
+    // Every line, one a row, for failure messages.
+    std::string Text() const {
+        std::string text;
+        for (const std::string& line : Lines())
+            text += line + "\n";
+        return text;
+    }
+    // Starts over: no lines, and no site held back by an earlier burst.
     void Clear() {
+        ClearLines();
+        ForgetTraceSites();
+    }
+    // Forgets the lines but keeps the bursts running, so a repeat of a failure already traced
+    // stays held back.
+    void ClearLines() {
         std::lock_guard<std::mutex> guard(Lock());
         Kept().clear();
-        ForgetTraceSites();
     }
 
 private:
