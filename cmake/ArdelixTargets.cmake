@@ -94,6 +94,16 @@ function(ardelix_test)
   endif()
 endfunction()
 
+# ardelix_test_drives_input(TEST...): the tests send real pointer and key events, so each needs a
+# display that no other window shares. They get one of their own (ARDELIX_OWN_DISPLAY, see
+# scripts/lib/wine-env.sh) and take turns on it, while the other tests go on beside them.
+function(ardelix_test_drives_input)
+  foreach(_test ${ARGN})
+    set_property(TEST ${_test} APPEND PROPERTY ENVIRONMENT ARDELIX_OWN_DISPLAY=1)
+    set_property(TEST ${_test} APPEND PROPERTY RESOURCE_LOCK input_display)
+  endforeach()
+endfunction()
+
 # ardelix_benchmark(NAME n SOURCES s... [LIBS l...]): Google Benchmark, native release builds only.
 function(ardelix_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})

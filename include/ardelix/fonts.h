@@ -13,13 +13,16 @@
 
 #include "ardelix/strings.h"
 
-/// The face name goes to Windows unchanged (an unknown name gets Windows' closest face).
+/// A new font of the face at height pixels, bold, italic and underlined where those are nonzero;
+/// its handle, or 0. The face name goes to Windows unchanged (an unknown name gets Windows'
+/// closest face).
 int32_t LoadFontFace(const EngineString& faceName, int32_t height, uint8_t bold, uint8_t italic,
                      uint8_t underline);
+// <windowsx.h> defines SelectFont and DeleteFont as macros taking other arguments. The names are
+// declared in parentheses so that no macro applies here; a program that includes <windowsx.h>
+// calls them as (SelectFont)(font) and (DeleteFont)(font).
+
 /// Makes the font current for DrawTextAt and the measures.
-/// <windowsx.h> defines SelectFont and DeleteFont as macros taking other arguments. The names are
-/// declared in parentheses so that no macro applies here; a program that includes <windowsx.h>
-/// calls them as (SelectFont)(font) and (DeleteFont)(font).
 void(SelectFont)(int32_t font);
 /// Frees the font; the handle is reused by the next LoadFontFace.
 void(DeleteFont)(int32_t font);

@@ -68,14 +68,17 @@ int32_t FindPackEntry(ResourcePack* pack, const char* name);
 int32_t LoadPackEntry(ResourcePack* pack, int32_t index);
 /// The loaded bytes (a "1.03" entry is loaded first), or null. Owned by the pack.
 const uint8_t* GetPackEntryData(ResourcePack* pack, int32_t index);
-/// Name and decoded size; for "1.03" known only once the entry was loaded or found.
+/// The entry's name, owned by the pack; null when out of range or not known (a "1.03" entry's name
+/// is known only once the entry was loaded or found).
 const char* GetPackEntryName(const ResourcePack* pack, int32_t index);
-/// Decoded size of an entry in bytes; 0 when unknown or out of range.
+/// Decoded size of an entry in bytes; 0 when out of range or not known (for "1.03", as the name).
 int32_t GetPackEntrySize(const ResourcePack* pack, int32_t index);
 /// Frees loaded bytes of one entry or of AllEntries (see the reader for which names stay known).
 void ReleasePackEntry(ResourcePack* pack, int32_t index);
 
 // ---- Mounted pack and loaders ---------------------------------------------------------------
+// Each loader finds the entry in the mounted pack, builds the object from its bytes and frees the
+// bytes; it returns 0 when nothing is mounted, the entry is missing or its bytes are damaged.
 
 /// Mounts the pack at path unless one is already mounted (the first then stays). A path that is
 /// not a readable pack still mounts a closed pack, so loaders return 0 until UnmountPack.
@@ -84,8 +87,6 @@ void MountPack(const EngineString& path);
 void UnmountPack();
 
 /// An image from the named entry of the mounted pack.
-/// Loaders: find the entry in the mounted pack, build the object from its bytes, free the bytes.
-/// 0 when nothing is mounted, the entry is missing, or its bytes are damaged.
 int32_t LoadImageFromPack(const EngineString& name);
 /// LoadImageFromPack for the entry at index.
 int32_t LoadImageFromPackEntry(int32_t index);
@@ -95,9 +96,8 @@ int32_t LoadImageStripFromPack(const EngineString& name, uint32_t frameWidth, ui
 /// LoadImageStripFromPack for the entry at index.
 int32_t LoadImageStripFromPackEntry(int32_t index, uint32_t frameWidth, uint32_t frameHeight,
                                     int32_t firstFrame, uint32_t frameCount);
-/// A font described by the named entry of the mounted pack.
-/// The entry is text "Face height", e.g. "Arial 14"; the font is neither bold, italic nor
-/// underlined.
+/// A font described by the named entry of the mounted pack: the entry is text "Face height", e.g.
+/// "Arial 14"; the font is neither bold, italic nor underlined.
 int32_t LoadFontFromPack(const EngineString& name);
 /// LoadFontFromPack for the entry at index.
 int32_t LoadFontFromPackEntry(int32_t index);

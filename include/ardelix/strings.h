@@ -87,11 +87,9 @@ EngineString UpperCase(const EngineString& s);
 EngineString LowerCase(const EngineString& s);
 /// Without leading and trailing spaces (0x20 only).
 EngineString TrimSpaces(const EngineString& s);
-/// s cut or filled with spaces on the right to n characters.
-/// Exactly n characters (n < 0 counts as 0): the first n of s filled with spaces on the right, or
-/// the last n of s filled with spaces on the left.
+/// Exactly n characters (n < 0 counts as 0): the first n of s, filled with spaces on the right.
 EngineString PadRight(const EngineString& s, int32_t n);
-/// The last n characters of s, filled with spaces on the left.
+/// Exactly n characters (n < 0 counts as 0): the last n of s, filled with spaces on the left.
 EngineString PadLeft(const EngineString& s, int32_t n);
 /// The one-character string of a byte; "" for 0.
 EngineString CharToString(uint8_t code);

@@ -149,8 +149,7 @@ void RestoreCameraTransforms(int32_t handle) {
 }
 
 void InvalidateScene3DDeviceObjects() {
-    if (!Scene().entities) return;
-    Scene().entities->ForEach([](int32_t handle, Entity& e) {
+    Scene().entities.ForEach([](int32_t handle, Entity& e) {
         if (e.kind == EntityKindCamera) SaveCameraTransforms(handle);
     });
     // A reset turns the device's lights off anyway; Wine's does not free the slots of lights left
@@ -161,8 +160,7 @@ void InvalidateScene3DDeviceObjects() {
 }
 
 void RestoreScene3DDeviceObjects() {
-    if (!Scene().entities) return;
-    Scene().entities->ForEach([](int32_t handle, Entity& e) {
+    Scene().entities.ForEach([](int32_t handle, Entity& e) {
         if (e.kind == EntityKindCamera) RestoreCameraTransforms(handle);
     });
     // The lights are back before the next scene update, for draws made without one.

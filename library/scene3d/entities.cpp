@@ -33,16 +33,16 @@ Mat4 FromDeviceMatrix(const D3DMATRIX& d) {
 
 int32_t RegisterEntity(std::unique_ptr<Entity> entity) {
     SceneState& scene = Scene();
-    if (!scene.entities) scene.entities = std::make_unique<Registry<Entity>>();
+    if (!scene.entities.IsStarted()) scene.entities.Start();
     Entity* raw = entity.get();
-    const int32_t handle = scene.entities->Add(std::move(entity));
+    const int32_t handle = scene.entities.Add(std::move(entity));
     raw->handle = handle;
     return handle;
 }
 
 Entity* FindEntity(int32_t handle) {
     const SceneState& scene = Scene();
-    return scene.entities ? scene.entities->Lookup(handle) : nullptr;
+    return scene.entities.Lookup(handle);
 }
 
 MeshEntity* FindMesh(int32_t handle) {
@@ -72,7 +72,7 @@ void StoreVector(D3DXVECTOR3* out, Vec3 v) {
 // Children of a dying entity stop reading its matrix and keep the last one they saw; a camera
 // whose sky sphere dies forgets the handle, so a later entity in that slot is not taken for it.
 void LetGoOf(const Entity& doomed) {
-    Scene().entities->ForEach([&doomed](int32_t, Entity& e) {
+    Scene().entities.ForEach([&doomed](int32_t, Entity& e) {
         if (e.parent == &doomed) {
             e.frozenParent = doomed.frame.matrix;
             e.hasFrozenParent = true;
@@ -107,7 +107,7 @@ void DeleteEntity(int32_t handle) {
         *slot = nullptr;
     }
     LetGoOf(*e);
-    scene.entities->Delete(handle);
+    scene.entities.Delete(handle);
 }
 
 void SetEntityPosition(int32_t handle, float x, float y, float z) {
@@ -302,7 +302,7 @@ int32_t GetEntityKind(int32_t handle) {
 
 void ResetScene3D() {
     SceneState& scene = Scene();
-    if (!scene.entities) return;
+    if (!scene.entities.IsStarted()) return;
     for (LightEntity*& slot : scene.lightSlots)
         slot = nullptr;
     scene.cameras.clear();
@@ -319,8 +319,7 @@ void StopScene3D() {
     scene.cameras.clear();
     scene.currentCamera = 0;
     scene.transparent.Clear();
-    // Moved out first: a camera's destructor deleting its sky finds no registry and leaves the
-    // sky to the registry's own teardown.
-    std::unique_ptr<Registry<Entity>> doomed = std::move(scene.entities);
-    doomed.reset();
+    // A camera's destructor deleting its sky finds the registry stopped and leaves the sky to the
+    // registry's own teardown.
+    scene.entities.Stop();
 }

@@ -127,9 +127,9 @@ public:
 constexpr int kLightSlotCount = 7;
 
 struct SceneState {
-    std::unique_ptr<Registry<Entity>> entities;  // created by the first entity maker
-    std::vector<CameraEntity*> cameras;          // creation order
-    int32_t currentCamera = 0;                   // index into cameras
+    StartableRegistry<Entity> entities;  // started by the first entity maker
+    std::vector<CameraEntity*> cameras;  // creation order
+    int32_t currentCamera = 0;           // index into cameras
     LightEntity* lightSlots[kLightSlotCount] = {};
     TransparentQueue transparent;
     uint8_t surfaceDepthTest = 1;

@@ -9,9 +9,8 @@ void UpdateScene() {
     SelectCurrentCamera();
     for (LightEntity* light : scene.lightSlots)
         if (light) light->Update();
-    if (!scene.entities) return;
     const CameraEntity* camera = CurrentCamera();
-    scene.entities->ForEach([camera](int32_t, Entity& e) {
+    scene.entities.ForEach([camera](int32_t, Entity& e) {
         if (e.kind != EntityKindMesh) return;
         auto& mesh = static_cast<MeshEntity&>(e);
         // Without a camera nothing is culled: every mesh is drawn.

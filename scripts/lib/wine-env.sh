@@ -3,6 +3,12 @@
 # waiting forever on a dialog nobody can see.
 ARDELIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export WINEPREFIX=${ARDELIX_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/ardelix/wine64}
+# A program driven with real input (xdotool) needs the pointer and the keyboard focus to itself.
+# With ARDELIX_OWN_DISPLAY=1 it runs in a second prefix, so with a wineserver and a headless display
+# of its own (see below), beside the other Windows programs instead of alone.
+if [ "${ARDELIX_OWN_DISPLAY:-0}" = 1 ]; then
+  WINEPREFIX=$WINEPREFIX-input
+fi
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
