@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "ardelix/input.h"
+#include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "input/input_lifecycle.h"
 #include "input/mouse_state.h"
@@ -31,6 +33,16 @@ constexpr int kMaxAcquireAttempts = 16;
 
 DirectInputDevices inputDevices{};
 
+constexpr const char* kTraceFunction = "StartInput";
+
+// Set-up calls that fail leave their trace line. Acquire is not among them: it fails whenever the
+// window is not in the foreground, and the frame's read acquires again.
+bool Succeeded(HRESULT result, const char* call, const std::string& subject) {
+    if (SUCCEEDED(result)) return true;
+    TraceFailedCall(call, result, kTraceFunction, subject);
+    return false;
+}
+
 template <typename T>
 void ReleaseDevice(T*& device) {
     if (!device) return;
@@ -51,23 +63,30 @@ bool ReadDeviceState(IDirectInputDevice8A* device, DWORD size, void* state) {
 
 void OpenMouse(HWND window) {
     IDirectInputDevice8A* mouse = nullptr;
-    inputDevices.directInput->CreateDevice(GUID_SysMouse, &mouse, nullptr);
-    if (!mouse) return;
-    mouse->SetDataFormat(&c_dfDIMouse2);
-    mouse->SetCooperativeLevel(window, kMouseCooperation);
+    if (!Succeeded(inputDevices.directInput->CreateDevice(GUID_SysMouse, &mouse, nullptr),
+                   "CreateDevice", "mouse") ||
+        !mouse)
+        return;
+    Succeeded(mouse->SetDataFormat(&c_dfDIMouse2), "SetDataFormat", "mouse");
+    Succeeded(mouse->SetCooperativeLevel(window, kMouseCooperation), "SetCooperativeLevel",
+              "mouse");
     mouse->Acquire();
     inputDevices.mouse = mouse;
 }
 
 void OpenControllers(HWND window) {
     ControllerTable& table = Controllers();
-    inputDevices.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, RecordControllerInstance,
-                                          &inputDevices, DIEDFL_ATTACHEDONLY);
+    Succeeded(inputDevices.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, RecordControllerInstance,
+                                                    &inputDevices, DIEDFL_ATTACHEDONLY),
+              "EnumDevices", "game controllers");
     for (int32_t i = 0; i < table.count; ++i) {
+        const std::string name = table.slots[i].instanceName;
         IDirectInputDevice8A* device = nullptr;
-        inputDevices.directInput->CreateDevice(inputDevices.instances[i].guidInstance, &device,
-                                               nullptr);
-        if (!device) continue;
+        if (!Succeeded(inputDevices.directInput->CreateDevice(
+                           inputDevices.instances[i].guidInstance, &device, nullptr),
+                       "CreateDevice", name) ||
+            !device)
+            continue;
         DIDEVCAPS caps{};
         caps.dwSize = sizeof caps;
         device->GetCapabilities(&caps);
@@ -75,8 +94,9 @@ void OpenControllers(HWND window) {
             device->Release();
             continue;
         }
-        device->SetDataFormat(&c_dfDIJoystick2);
-        device->SetCooperativeLevel(window, kControllerCooperation);
+        Succeeded(device->SetDataFormat(&c_dfDIJoystick2), "SetDataFormat", name);
+        Succeeded(device->SetCooperativeLevel(window, kControllerCooperation),
+                  "SetCooperativeLevel", name);
         device->Acquire();
         inputDevices.controllers[i] = device;
         table.slots[i].hasDevice = true;
@@ -118,9 +138,11 @@ void StartInput() {
     MoveMousePointer(static_cast<int32_t>(viewport.Width >> 1),
                      static_cast<int32_t>(viewport.Height >> 1));
     IDirectInput8A* directInput = nullptr;
-    DirectInput8Create(ShellInstance(), 0x0800, IID_IDirectInput8A,
-                       reinterpret_cast<void**>(&directInput), nullptr);
-    if (!directInput) return;
+    if (!Succeeded(DirectInput8Create(ShellInstance(), DIRECTINPUT_VERSION, IID_IDirectInput8A,
+                                      reinterpret_cast<void**>(&directInput), nullptr),
+                   "DirectInput8Create", "") ||
+        !directInput)
+        return;
     inputDevices.directInput = directInput;
     OpenMouse(Shell().window);
     OpenControllers(Shell().window);

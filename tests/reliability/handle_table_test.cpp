@@ -943,7 +943,7 @@ std::map<std::string, std::string> SceneFacts() {
     facts["light"] = EntityFacts(w.light);
     facts["sphere"] = EntityFacts(w.sphere);
     const SceneState& scene = Scene();
-    AddBytes(facts["entity registry"], scene.entities ? scene.entities->Count() : -1);
+    AddBytes(facts["entity registry"], scene.entities.IsStarted() ? scene.entities.Count() : -1);
     facts["entity registry"] += FindEntity(w.deletedEntity) || FindEntity(w.terrain) ? "+" : "-";
     for (const CameraEntity* camera : scene.cameras)
         AddBytes(facts["camera list"], camera);

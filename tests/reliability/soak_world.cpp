@@ -416,7 +416,7 @@ void SoakWorld::DeleteAll() {
 void SoakWorld::CheckRegistrySizes() const {
     EXPECT_EQ(Images()->images.Count(), images.slots.Count());
     EXPECT_EQ(SoundSlotCount(), sounds.slots.Count());
-    EXPECT_EQ(Scene().entities ? Scene().entities->Count() : 0, entities.slots.Count());
+    EXPECT_EQ(Scene().entities.Count(), entities.slots.Count());
     for (const Model* model : {&images, &fonts, &banks, &sounds, &entities})
         EXPECT_LE(size_t(model->slots.Count()), model->mostLive)
             << "a registry grew past the most objects alive in it at once";

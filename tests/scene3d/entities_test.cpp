@@ -31,7 +31,7 @@ TEST_F(SceneEntities, DeletedSlotsAreReusedAndTheCountNeverShrinks) {
     EXPECT_EQ(GetEntityKind(a), 0);
     EXPECT_EQ(NewLight(2), 1);
     EXPECT_EQ(NewCubeMesh(0), 3);
-    EXPECT_EQ(Scene().entities->Count(), 3);
+    EXPECT_EQ(Scene().entities.Count(), 3);
     EXPECT_EQ(GetEntityKind(1), EntityKindLight);
     EXPECT_EQ(GetEntityKind(2), EntityKindCamera);
     EXPECT_EQ(GetEntityKind(3), EntityKindMesh);
@@ -206,7 +206,7 @@ TEST_F(SceneEntities, StopFreesEveryEntityIncludingSkiesAndChildren) {
     const int32_t parent = NewSphereMesh(6, 0);
     NewCubeMesh(parent);
     DuplicateMesh(parent);
-    EXPECT_EQ(Scene().entities->Count(), 5);
+    EXPECT_EQ(Scene().entities.Count(), 5);
     StopScene3D();
     EXPECT_EQ(GetEntityKind(camera), 0);
     EXPECT_EQ(NewCubeMesh(0), 1);
