@@ -163,10 +163,11 @@ void RestoreCameraTransforms(int32_t camera);
 
 /// A 512 x 512 height field spanning -size .. size in x and z, heights = heightScale x the
 /// first byte of each pixel of a 24-bit BMP; shades from a 256 x 256 BMP ("white" for none).
-/// Missing or short files give zero heights and white shades.
+/// Missing or short files give zero heights and white shades; 0 when memory runs out.
 int32_t LoadHeightTerrain(const EngineString& heightFile, const EngineString& shadeFile, float size,
                           float heightScale);
-/// A terrain of height 0 spanning -size .. size; the second value is not used.
+/// A terrain of height 0 spanning -size .. size; the second value is not used. 0 when memory runs
+/// out.
 int32_t NewFlatTerrain(float size, float unused);
 /// The colour texture (stretched over the terrain) and the detail texture (repeated 90 times).
 void SetTerrainTextures(int32_t handle, const EngineString& colourFile,

@@ -4,6 +4,7 @@
 #include <d3dx9.h>
 
 #include <cstring>
+#include <new>
 
 #include "core/failure_trace.h"
 #include "graphics/device_state.h"
@@ -84,18 +85,27 @@ void CreateLeafBuffers(Terrain& terrain, const TerrainNode& node, const char* fu
 
 // The index buffer first: without it the terrain keeps no heights and no tree.
 int32_t RegisterTerrain(TerrainField field, const char* function) {
-    auto terrain = std::make_unique<Terrain>();
-    if (CreateIndexBuffer(*terrain, function)) {
-        terrain->field = std::move(field);
-        if (terrain->field.root) {
-            terrain->leafBuffers.resize(static_cast<size_t>(terrain->field.leafCount));
-            CreateLeafBuffers(*terrain, *terrain->field.root, function);
-        }
-    } else {
-        terrain->field.cellSize = field.cellSize;
+    if (!field.Built()) {
+        TraceOutOfMemory(function);
+        return 0;
     }
-    if (!Terrains().IsStarted()) Terrains().Start();
-    return Terrains().Add(std::move(terrain));
+    try {
+        auto terrain = std::make_unique<Terrain>();
+        if (CreateIndexBuffer(*terrain, function)) {
+            terrain->field = std::move(field);
+            if (terrain->field.root) {
+                terrain->leafBuffers.resize(static_cast<size_t>(terrain->field.leafCount));
+                CreateLeafBuffers(*terrain, *terrain->field.root, function);
+            }
+        } else {
+            terrain->field.cellSize = field.cellSize;
+        }
+        if (!Terrains().IsStarted()) Terrains().Start();
+        return Terrains().Add(std::move(terrain));
+    } catch (const std::bad_alloc&) {
+        TraceOutOfMemory(function);
+        return 0;
+    }
 }
 
 // A node found wholly inside is drawn without further tests, and so is all below it.
