@@ -94,9 +94,11 @@ void ResetScene3D();
 
 // ---- Meshes ---------------------------------------------------------------------------------
 
-/// A unit cube mesh (entity radius 0.5), optionally the child of another entity.
+/// A unit cube mesh (entity radius 0.5), optionally the child of another entity; 0 when the
+/// device refuses its buffers.
 int32_t NewCubeMesh(int32_t parent);
-/// A unit sphere of 1 .. 255 segments; 0 for any other count.
+/// A unit sphere of 1 .. 255 segments; 0 for any other count or when the device refuses its
+/// buffers.
 int32_t NewSphereMesh(int32_t segments, int32_t parent);
 /// A mesh named after a model file and filled from it: .X files give one surface per material
 /// (textures through the texture folder); 3DS and MD2 names, other names and unreadable files
@@ -163,10 +165,12 @@ void RestoreCameraTransforms(int32_t camera);
 
 /// A 512 x 512 height field spanning -size .. size in x and z, heights = heightScale x the
 /// first byte of each pixel of a 24-bit BMP; shades from a 256 x 256 BMP ("white" for none).
-/// Missing or short files give zero heights and white shades.
+/// Missing or short files give zero heights and white shades; 0 when memory runs out or the
+/// device refuses the terrain's buffers.
 int32_t LoadHeightTerrain(const EngineString& heightFile, const EngineString& shadeFile, float size,
                           float heightScale);
-/// A terrain of height 0 spanning -size .. size; the second value is not used.
+/// A terrain of height 0 spanning -size .. size; the second value is not used. 0 when memory runs
+/// out or the device refuses the terrain's buffers.
 int32_t NewFlatTerrain(float size, float unused);
 /// The colour texture (stretched over the terrain) and the detail texture (repeated 90 times).
 void SetTerrainTextures(int32_t handle, const EngineString& colourFile,

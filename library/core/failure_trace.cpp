@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "core/result_names.h"
@@ -128,6 +129,12 @@ void TraceFailedCall(const char* call, int32_t result, const char* function,
 
 void TraceFailure(const char* what, const char* function, const std::string& subject) {
     TraceSite(SiteKey('f', what, function, subject, 0), what, function, subject);
+}
+
+void TraceOutOfMemory(const char* function) noexcept {
+    try {
+        TraceFailure("out of memory", function);
+    } catch (const std::bad_alloc&) {}
 }
 
 int32_t ResultFromWin32(uint32_t error) {

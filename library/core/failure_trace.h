@@ -18,6 +18,10 @@ void TraceFailedCall(const char* call, int32_t result, const char* function,
 // A failure with no result code: "ardelix: not a picture in LoadImage("bad.png")".
 void TraceFailure(const char* what, const char* function, const std::string& subject = "");
 
+// Memory ran out inside a library function: "ardelix: out of memory in OpenPack". Never throws;
+// when even the line cannot be built it is dropped, as the function goes on returning its failure.
+void TraceOutOfMemory(const char* function) noexcept;
+
 // HRESULT_FROM_WIN32's arithmetic, so GetLastError and WSAGetLastError numbers share the COM
 // result space and the one table of names.
 int32_t ResultFromWin32(uint32_t error);

@@ -3,8 +3,10 @@
 // rather than cut, so what WriteString / WriteLine stored always reads back unchanged.
 #include "files/stream_file.h"
 
+#include <new>
 #include <string>
 
+#include "core/failure_trace.h"
 #include "files/little_endian.h"
 
 StreamFile::StreamFile(std::FILE* f) : file(f) {
@@ -122,6 +124,9 @@ EngineString StreamFile::ReadText(TextEnd ending) {
     if (file == nullptr) return EngineString();
     Turn(Direction::Reading);
     std::string text;
+    // Memory running out drops the text but still consumes it up to its ending, so the next read
+    // starts where it would have.
+    bool outOfMemory = false;
     int c;
     while ((c = std::getc(file)) != EOF) {
         ++position;
@@ -134,10 +139,22 @@ EngineString StreamFile::ReadText(TextEnd ending) {
                 std::ungetc(next, file);
             break;
         }
-        text.push_back(char(c));
+        if (outOfMemory) continue;
+        try {
+            text.push_back(char(c));
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            std::string().swap(text);
+        }
     }
-    // A NUL inside a line ends the text there, as it would any library string.
-    return EngineString(text.c_str());
+    if (!outOfMemory) {
+        try {
+            // A NUL inside a line ends the text there, as it would any library string.
+            return EngineString(text.c_str());
+        } catch (const std::bad_alloc&) {}
+    }
+    TraceOutOfMemory(ending == TextEnd::Nul ? "ReadStreamString" : "ReadStreamLine");
+    return EngineString();
 }
 
 void StreamFile::WriteString(const EngineString& text) {

@@ -26,8 +26,12 @@ struct GraphicsDeviceState {
     std::vector<DisplayModeEntry> displayModes;    // distinct modes of the primary adapter
     EngineString adapterName;
     unsigned totalTextureMemory = 0;
-    D3DVIEWPORT9 viewport = {};  // GetScreenWidth/GetScreenHeight report its size
-    bool sceneOpen = false;      // BeginScene called and EndScene not yet
+    D3DVIEWPORT9 viewport = {};     // GetScreenWidth/GetScreenHeight report its size
+    D3DMATRIX modeProjection = {};  // the projection PrepareScene2D / PrepareScene3D set
+    bool sceneOpen = false;         // BeginScene called and EndScene not yet
+    // Present reported the device lost while the window stayed (another program took the
+    // display, the desktop locked); the frame pump lets go of device objects and resets.
+    bool presentLost = false;
     // A render image is the draw target and holds its own scene, so the frame's scene stays shut.
     // Images set it; the scene code reads it.
     bool imageTargetActive = false;

@@ -14,6 +14,9 @@ HRESULT CreateGraphicsDevice(HWND window, uint32_t width, uint32_t height, int32
 // Transforms and cached states for 2D drawing / for a 3D scene, then one cleared frame shown.
 void PrepareScene2D();
 void PrepareScene3D();
+// After a reset: the mode's world, view and projection, which the device forgot (cameras put
+// theirs back afterwards). A camera made later starts from what the device holds.
+void RestoreGraphicsDeviceObjects();
 
 // Shutdown: the display-mode list is freed / the device, Direct3D and then COM are released.
 void StopDisplayModeList();

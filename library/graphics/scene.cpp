@@ -22,9 +22,10 @@ void PresentFrame() {
     FlushSpriteBatch();
     const HRESULT ended = gd.device->EndScene();
     if (FAILED(ended)) TraceFailedCall("EndScene", ended, "PresentFrame");
-    // A lost device (the window minimised) fails here until the frame pump restores it.
+    // A lost device fails here until the frame pump restores it.
     const HRESULT presented = gd.device->Present(nullptr, nullptr, nullptr, nullptr);
     if (FAILED(presented)) TraceFailedCall("Present", presented, "PresentFrame");
+    if (presented == D3DERR_DEVICELOST) gd.presentLost = true;
     gd.sceneOpen = false;
 }
 

@@ -14,6 +14,7 @@ namespace {
 void SetStandardTransforms(const D3DXMATRIX& projection) {
     IDirect3DDevice9* device = D3DDevice();
     FlushSpriteBatch();  // what follows sets textures and closes the scene outside the caches
+    GraphicsDevice().modeProjection = projection;
     D3DXMATRIX world, view;
     D3DXMatrixIdentity(&world);
     const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f), at(0.0f, 0.0f, 1.0f), up(0.0f, 1.0f, 0.0f);
@@ -44,6 +45,7 @@ void ClearAndPresentOnce(DWORD clearFlags, const char* function) {
     if (FAILED(cleared)) TraceFailedCall("Clear", cleared, function);
     const HRESULT presented = gd.device->Present(nullptr, nullptr, nullptr, nullptr);
     if (FAILED(presented)) TraceFailedCall("Present", presented, function);
+    if (presented == D3DERR_DEVICELOST) gd.presentLost = true;
 }
 
 }  // namespace
@@ -69,6 +71,10 @@ void PrepareScene2D() {
     SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
 
     ClearAndPresentOnce(D3DCLEAR_TARGET, "InitDisplay2D");
+}
+
+void RestoreGraphicsDeviceObjects() {
+    if (D3DDevice()) SetStandardTransforms(D3DXMATRIX(GraphicsDevice().modeProjection));
 }
 
 void PrepareScene3D() {

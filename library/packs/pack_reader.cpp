@@ -7,6 +7,7 @@
 #include "packs/pack_reader.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/failure_trace.h"
 #include "files/gzip_inflate.h"
@@ -14,6 +15,9 @@
 #include "packs/pack_reader_shared.h"
 
 namespace pf = packformat;
+
+// Short enough for the string's own storage, so a pack can say it even when memory has run out.
+constexpr const char* kOutOfMemory = "out of memory";
 
 namespace packreader {
 
@@ -114,40 +118,74 @@ ResourcePack* OpenFrom(ResourcePack* pack, PackSource& source) {
     return pack;
 }
 
+// A closed pack that stands in when not even the pack object can be allocated, so OpenPack never
+// returns null; ClosePack leaves it alone. Closed packs are never written to.
+ResourcePack* OutOfMemoryPack() {
+    static ResourcePack closed = [] {
+        ResourcePack pack;
+        pack.openFailure = kOutOfMemory;
+        return pack;
+    }();
+    return &closed;
+}
+
+ResourcePack* NewPack() {
+    ResourcePack* pack = new (std::nothrow) ResourcePack();
+    return pack != nullptr ? pack : OutOfMemoryPack();
+}
+
 }  // namespace
 
 ResourcePack* OpenPack(const char* path) {
-    auto* pack = new ResourcePack();
-    PackSource source;
-    if (path == nullptr || !source.Open(path)) {
-        pack->openFailure = "the file cannot be opened";
-    } else {
-        OpenFrom(pack, source);
-        if (pack->IsOpen()) pack->path = path;
+    ResourcePack* pack = NewPack();
+    if (pack == OutOfMemoryPack()) {
+        TraceOutOfMemory("OpenPack");
+        return pack;
     }
-    if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPack", path ? path : "");
+    try {
+        PackSource source;
+        if (path == nullptr || !source.Open(path)) {
+            pack->openFailure = "the file cannot be opened";
+        } else {
+            OpenFrom(pack, source);
+            if (pack->IsOpen()) pack->path = path;
+        }
+        if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPack", path ? path : "");
+    } catch (const std::bad_alloc&) {
+        pack->Fail(kOutOfMemory);
+        TraceOutOfMemory("OpenPack");
+    }
     return pack;
 }
 
 ResourcePack* OpenPackMemory(const uint8_t* bytes, size_t size) {
-    auto* pack = new ResourcePack();
-    if (bytes == nullptr) {
-        pack->openFailure = "the file cannot be opened";
-    } else {
-        PackSource source;
-        source.OpenMemory(bytes, size);
-        OpenFrom(pack, source);
-        if (pack->IsOpen()) {
-            pack->image = bytes;
-            pack->imageSize = size;
-        }
+    ResourcePack* pack = NewPack();
+    if (pack == OutOfMemoryPack()) {
+        TraceOutOfMemory("OpenPackMemory");
+        return pack;
     }
-    if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPackMemory");
+    try {
+        if (bytes == nullptr) {
+            pack->openFailure = "the file cannot be opened";
+        } else {
+            PackSource source;
+            source.OpenMemory(bytes, size);
+            OpenFrom(pack, source);
+            if (pack->IsOpen()) {
+                pack->image = bytes;
+                pack->imageSize = size;
+            }
+        }
+        if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPackMemory");
+    } catch (const std::bad_alloc&) {
+        pack->Fail(kOutOfMemory);
+        TraceOutOfMemory("OpenPackMemory");
+    }
     return pack;
 }
 
 void ClosePack(ResourcePack* pack) {
-    delete pack;
+    if (pack != OutOfMemoryPack()) delete pack;
 }
 
 int32_t GetPackVersion(const ResourcePack* pack) {
@@ -160,18 +198,24 @@ int32_t GetPackEntryCount(const ResourcePack* pack) {
 
 int32_t FindPackEntry(ResourcePack* pack, const char* name) {
     if (pack == nullptr || !pack->IsOpen() || name == nullptr) return -1;
-    return pack->version == 103 ? Find103(pack, name) : Find210(pack, name);
+    try {
+        return pack->version == 103 ? Find103(pack, name) : Find210(pack, name);
+    } catch (const std::bad_alloc&) {
+        TraceOutOfMemory("FindPackEntry");
+        return -1;
+    }
 }
 
-int32_t LoadPackEntry(ResourcePack* pack, int32_t index) {
-    if (pack == nullptr || !pack->IsOpen()) return -1;
-    if (index != AllEntries && !pack->InRange(index)) return -1;
+namespace {
+
+// LoadPackEntry's work once the index is known to be good.
+void LoadEntries(ResourcePack* pack, int32_t index) {
     if (pack->version == 210 && index != AllEntries) {
         const PackFileRef ref = pack->fileRefs[size_t(index)];
-        if (ref.node->fileData[size_t(ref.position)]) return index;
+        if (ref.node->fileData[size_t(ref.position)]) return;
     }
     PackSource source;
-    if (!OpenSource(pack, source)) return index;
+    if (!OpenSource(pack, source)) return;
     if (pack->version == 103) {
         if (index == AllEntries) {
             for (int32_t i = 0; i < pack->entryCount; ++i)
@@ -184,6 +228,19 @@ int32_t LoadPackEntry(ResourcePack* pack, int32_t index) {
     } else {
         const PackFileRef ref = pack->fileRefs[size_t(index)];
         Load210(source, ref.node, ref.position);
+    }
+}
+
+}  // namespace
+
+int32_t LoadPackEntry(ResourcePack* pack, int32_t index) {
+    if (pack == nullptr || !pack->IsOpen()) return -1;
+    if (index != AllEntries && !pack->InRange(index)) return -1;
+    try {
+        LoadEntries(pack, index);
+    } catch (const std::bad_alloc&) {
+        TraceOutOfMemory("LoadPackEntry");
+        return -1;
     }
     return index;
 }
@@ -240,13 +297,23 @@ const std::string& GetPackOpenFailure(const ResourcePack* pack) {
 
 bool ReadPackEntryInfo(const ResourcePack* pack, int32_t index, PackEntryInfo* info) {
     if (pack == nullptr || !pack->InRange(index)) return false;
-    PackSource source;
-    if (!OpenSource(pack, source)) return false;
-    return pack->version == 103 ? ReadEntryInfo103(pack, source, index, info)
-                                : ReadEntryInfo210(pack, source, index, info);
+    try {
+        PackSource source;
+        if (!OpenSource(pack, source)) return false;
+        return pack->version == 103 ? ReadEntryInfo103(pack, source, index, info)
+                                    : ReadEntryInfo210(pack, source, index, info);
+    } catch (const std::bad_alloc&) {
+        TraceOutOfMemory("ReadPackEntryInfo");
+        return false;
+    }
 }
 
 std::vector<std::string> ListPackFolders(const ResourcePack* pack) {
-    if (pack != nullptr && pack->version == 210) return ListFolders210(pack);
-    return {};
+    if (pack == nullptr || pack->version != 210) return {};
+    try {
+        return ListFolders210(pack);
+    } catch (const std::bad_alloc&) {
+        TraceOutOfMemory("ListPackFolders");
+        return {};
+    }
 }

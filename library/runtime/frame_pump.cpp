@@ -78,6 +78,14 @@ int PumpFrame() {
         if (DrainMessages() == Drain::Quit) return 0;
         shell.restorePending = true;
     }
+    // A loss Present saw with the window still there: device objects are let go as a minimise
+    // lets them go (unless a minimise already did), and the device is restored below.
+    GraphicsDeviceState& gd = GraphicsDevice();
+    if (gd.presentLost) {
+        gd.presentLost = false;
+        if (!shell.restorePending) InvalidateDeviceObjects();
+        shell.restorePending = true;
+    }
     if (shell.restorePending) return RestoreLostDevice();
     UpdateSubsystems();
     EnsureSceneBegun();

@@ -92,6 +92,8 @@ constexpr LifecycleStep kDeviceLostSteps[] = {
 
 // The device is usable again: the only phase whose rows may fail.
 constexpr LifecycleStep kDeviceRestoredSteps[] = {
+    // The mode's transforms first: the cameras' own go over them.
+    {"mode transforms", RestoreGraphicsDeviceObjects},
     {"render images", RestoreRenderImageDeviceObjects},
     {"fonts", RestoreFontDeviceObjects},
     {"camera transforms", RestoreScene3DDeviceObjects},

@@ -15,31 +15,35 @@ namespace {
 // Camera-space normals to texture coordinates: u = 0.5 nx + 0.5, v = 0.5 - 0.5 ny.
 const D3DMATRIX kSphereMapMatrix = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1};
 
-void CreateBuffers(Surface& surface, const char* function) {
+// False when the device refused a buffer or its filling; nothing to make without a device.
+bool CreateBuffers(Surface& surface, const char* function) {
     IDirect3DDevice9* device = D3DDevice();
-    if (!device || surface.vertices.empty() || surface.indices.empty()) return;
+    if (!device || surface.vertices.empty() || surface.indices.empty()) return true;
     HRESULT result = device->CreateVertexBuffer(
         surface.vertexCount * surface.vertexStride, D3DUSAGE_WRITEONLY, kMeshVertexFormat,
         D3DPOOL_MANAGED, surface.vertexBuffer.Receive(), nullptr);
-    if (FAILED(result)) TraceFailedCall("CreateVertexBuffer", result, function);
-    UploadVertices(surface, function);
+    if (FAILED(result)) {
+        TraceFailedCall("CreateVertexBuffer", result, function);
+        return false;
+    }
+    if (!UploadVertices(surface, function)) return false;
     result = device->CreateIndexBuffer(surface.indexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                                        D3DPOOL_MANAGED, surface.indexBuffer.Receive(), nullptr);
     if (FAILED(result)) {
         TraceFailedCall("CreateIndexBuffer", result, function);
-        return;
+        return false;
     }
     void* data = nullptr;
-    if (!surface.indexBuffer) return;
     result = surface.indexBuffer->Lock(0, 0, &data, 0);
     if (FAILED(result)) {
         TraceFailedCall("IDirect3DIndexBuffer9::Lock", result, function);
-        return;
+        return false;
     }
     if (data) {
         std::memcpy(data, surface.indices.data(), surface.indices.size() * sizeof(uint16_t));
         surface.indexBuffer->Unlock();
     }
+    return true;
 }
 
 }  // namespace
@@ -57,31 +61,33 @@ D3DMATERIAL9 WhiteMaterial() {
     return m;
 }
 
-void UploadVertices(Surface& surface, const char* function) {
+bool UploadVertices(Surface& surface, const char* function) {
     void* data = nullptr;
-    if (!surface.vertexBuffer) return;
+    if (!surface.vertexBuffer) return true;
     const HRESULT result = surface.vertexBuffer->Lock(0, 0, &data, 0);
     if (FAILED(result)) {
         TraceFailedCall("IDirect3DVertexBuffer9::Lock", result, function);
-        return;
+        return false;
     }
     if (data) {
         std::memcpy(data, surface.vertices.data(), surface.vertices.size() * sizeof(MeshVertex));
         surface.vertexBuffer->Unlock();
     }
+    return true;
 }
 
-void FillSurface(Surface& surface, PrimitiveShape shape, const char* function) {
+bool FillSurface(Surface& surface, PrimitiveShape shape, const char* function) {
     surface.primitiveType = shape.primitiveType;
     surface.vertices = std::move(shape.vertices);
     surface.indices = std::move(shape.indices);
     surface.vertexCount = static_cast<uint32_t>(surface.vertices.size());
     surface.indexCount = static_cast<uint32_t>(surface.indices.size());
     surface.primitiveCount = shape.primitiveCount;
-    CreateBuffers(surface, function);
+    const bool made = CreateBuffers(surface, function);
     const SurfaceBounds bounds = ComputeBounds(surface.vertices.data(), surface.vertices.size());
     surface.centre = bounds.centre;
     surface.boundRadius = bounds.boundRadius;
+    return made;
 }
 
 std::unique_ptr<Surface> CopySurface(const Surface& source, const char* function) {

@@ -8,13 +8,14 @@
 
 namespace {
 
+// Null when the device refused the surface's buffers.
 std::unique_ptr<MeshEntity> MeshOfOneSurface(const char* name, PrimitiveShape shape,
                                              const char* function) {
     auto mesh = std::make_unique<MeshEntity>();
     mesh->name = name;
     auto surface = std::make_unique<Surface>();
     surface->material = WhiteMaterial();
-    FillSurface(*surface, std::move(shape), function);
+    if (!FillSurface(*surface, std::move(shape), function)) return nullptr;
     mesh->surfaces.push_back(std::move(surface));
     return mesh;
 }
@@ -29,6 +30,7 @@ int32_t RegisterMeshEntity(std::unique_ptr<MeshEntity> mesh, int32_t parent) {
 
 int32_t NewCubeMesh(int32_t parent) {
     auto mesh = MeshOfOneSurface("Cube", BuildUnitCube(), "NewCubeMesh");
+    if (!mesh) return 0;
     mesh->radius = 0.5f;
     return RegisterMeshEntity(std::move(mesh), parent);
 }
@@ -37,6 +39,7 @@ int32_t NewSphereMesh(int32_t segments, int32_t parent) {
     PrimitiveShape shape;
     if (!BuildSphere(segments, &shape)) return 0;
     auto mesh = MeshOfOneSurface("Sphere", std::move(shape), "NewSphereMesh");
+    if (!mesh) return 0;
     const Surface& s = *mesh->surfaces.front();
     mesh->radius = FarthestFromOrigin(s.vertices.data(), s.vertices.size(), -9999999.0f);
     return RegisterMeshEntity(std::move(mesh), parent);

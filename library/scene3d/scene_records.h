@@ -159,12 +159,12 @@ Mat4 FromDeviceMatrix(const D3DMATRIX& m);
 // White material with ambient = diffuse.
 D3DMATERIAL9 WhiteMaterial();
 // Takes the shape's data, creates the managed buffers and computes the bounds. function names the
-// library function traced when a buffer cannot be made or filled (here and below).
-void FillSurface(Surface& surface, PrimitiveShape shape, const char* function);
+// library function traced when a buffer cannot be made or filled (here and below); false then.
+bool FillSurface(Surface& surface, PrimitiveShape shape, const char* function);
 std::unique_ptr<Surface> CopySurface(const Surface& source, const char* function);
 void SetStageTexture(Surface& surface, IDirect3DTexture9* texture, int32_t stage, int32_t mode);
-// Re-sends the surface's vertices to its buffer after they changed.
-void UploadVertices(Surface& surface, const char* function);
+// Re-sends the surface's vertices to its buffer after they changed; false when the lock failed.
+bool UploadVertices(Surface& surface, const char* function);
 // `lit` = 0 draws with lighting off (the sky).
 void DrawSurface(const Surface& surface, bool lit);
 // A mesh draw as DrawEntity does it: transparent surfaces queued unless immediate.

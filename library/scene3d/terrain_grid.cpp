@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "scene3d/view_frustum.h"
 
@@ -115,7 +116,9 @@ bool SegmentHitsNode(const TerrainNode& node, const std::vector<uint16_t>& pick,
 
 }  // namespace
 
-TerrainField BuildTerrainField(float size, const float* heights, const uint8_t* shade, float top) {
+namespace {
+
+TerrainField BuildField(float size, const float* heights, const uint8_t* shade, float top) {
     TerrainField field;
     field.cellSize = size / static_cast<float>(kTerrainHalfSamples);
     if (heights)
@@ -127,6 +130,37 @@ TerrainField BuildTerrainField(float size, const float* heights, const uint8_t* 
     field.root = BuildNode(field, {0, 0, 0},
                            static_cast<float>(kTerrainHalfSamples) * field.cellSize, top, shade);
     return field;
+}
+
+TerrainField LoadFieldFromImages(BmpImage heightImage, const BmpImage* shadeImage, float size,
+                                 float heightScale) {
+    const size_t samples = static_cast<size_t>(kTerrainSamples) * kTerrainSamples;
+    std::vector<uint8_t> pixels(samples * 3, 0);
+    CopyBmpPixels(heightImage, kTerrainSamples, kTerrainSamples, pixels.data());
+    const std::vector<uint8_t> channel =
+        ExtractPixelChannel(0, pixels.data(), kTerrainSamples, kTerrainSamples);
+    std::vector<float> heights(samples);
+    for (size_t k = 0; k < samples; ++k)
+        heights[k] = heightScale * static_cast<float>(channel[k]);
+    std::vector<uint8_t> shade;
+    if (shadeImage) {
+        std::vector<uint8_t> shadePixels(static_cast<size_t>(kShadeSamples) * kShadeSamples * 3,
+                                         0xFF);
+        CopyBmpPixels(*shadeImage, kShadeSamples, kShadeSamples, shadePixels.data());
+        shade = ExtractPixelChannel(0, shadePixels.data(), kShadeSamples, kShadeSamples);
+    }
+    return BuildField(size, heights.data(), shade.empty() ? nullptr : shade.data(),
+                      heightScale * kHeightBoundPerScale);
+}
+
+}  // namespace
+
+TerrainField BuildTerrainField(float size, const float* heights, const uint8_t* shade, float top) {
+    try {
+        return BuildField(size, heights, shade, top);
+    } catch (const std::bad_alloc&) {
+        return TerrainField();
+    }
 }
 
 float SampleFieldHeight(const TerrainField& field, float x, float z) {
@@ -175,36 +209,28 @@ bool SegmentHitsField(const TerrainField& field, Vec3 p, Vec3 q) {
 
 TerrainField LoadTerrainFieldFromImages(BmpImage heightImage, const BmpImage* shadeImage,
                                         float size, float heightScale) {
-    const size_t samples = static_cast<size_t>(kTerrainSamples) * kTerrainSamples;
-    std::vector<uint8_t> pixels(samples * 3, 0);
-    CopyBmpPixels(heightImage, kTerrainSamples, kTerrainSamples, pixels.data());
-    const std::vector<uint8_t> channel =
-        ExtractPixelChannel(0, pixels.data(), kTerrainSamples, kTerrainSamples);
-    std::vector<float> heights(samples);
-    for (size_t k = 0; k < samples; ++k)
-        heights[k] = heightScale * static_cast<float>(channel[k]);
-    std::vector<uint8_t> shade;
-    if (shadeImage) {
-        std::vector<uint8_t> shadePixels(static_cast<size_t>(kShadeSamples) * kShadeSamples * 3,
-                                         0xFF);
-        CopyBmpPixels(*shadeImage, kShadeSamples, kShadeSamples, shadePixels.data());
-        shade = ExtractPixelChannel(0, shadePixels.data(), kShadeSamples, kShadeSamples);
+    try {
+        return LoadFieldFromImages(heightImage, shadeImage, size, heightScale);
+    } catch (const std::bad_alloc&) {
+        return TerrainField();
     }
-    return BuildTerrainField(size, heights.data(), shade.empty() ? nullptr : shade.data(),
-                             heightScale * kHeightBoundPerScale);
 }
 
 TerrainField LoadTerrainField(const char* heightFile, const char* shadeFile, float size,
                               float heightScale) {
     // Only LoadHeightTerrain reads map files.
     constexpr const char* kFunction = "LoadHeightTerrain";
-    const std::vector<uint8_t> heightBytes =
-        ReadBmpFile(heightFile, kTerrainSamples, kTerrainSamples, kFunction);
-    const bool white = shadeFile && std::strcmp(shadeFile, "white") == 0;
-    const std::vector<uint8_t> shadeBytes =
-        white ? std::vector<uint8_t>()
-              : ReadBmpFile(shadeFile, kShadeSamples, kShadeSamples, kFunction);
-    const BmpImage shades{shadeBytes.data(), shadeBytes.size()};
-    return LoadTerrainFieldFromImages({heightBytes.data(), heightBytes.size()},
-                                      white ? nullptr : &shades, size, heightScale);
+    try {
+        const std::vector<uint8_t> heightBytes =
+            ReadBmpFile(heightFile, kTerrainSamples, kTerrainSamples, kFunction);
+        const bool white = shadeFile && std::strcmp(shadeFile, "white") == 0;
+        const std::vector<uint8_t> shadeBytes =
+            white ? std::vector<uint8_t>()
+                  : ReadBmpFile(shadeFile, kShadeSamples, kShadeSamples, kFunction);
+        const BmpImage shades{shadeBytes.data(), shadeBytes.size()};
+        return LoadFieldFromImages({heightBytes.data(), heightBytes.size()},
+                                   white ? nullptr : &shades, size, heightScale);
+    } catch (const std::bad_alloc&) {
+        return TerrainField();
+    }
 }

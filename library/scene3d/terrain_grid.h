@@ -63,6 +63,7 @@ struct TerrainNode {
 };
 
 struct TerrainField {
+    bool Built() const { return !heights.empty(); }
     float cellSize = 0.0f;       // terrain size / 256
     std::vector<float> heights;  // sample (c, r) at c + r * 512
     std::unique_ptr<TerrainNode> root;
@@ -71,6 +72,8 @@ struct TerrainField {
 
 // heights: 512 x 512 values (null for a flat terrain); shade: 256 x 256 bytes or null for
 // white vertices. The terrain spans -size .. +size in x and z.
+// The builders below return a field without heights when memory runs out, and never throw;
+// every field they build otherwise has its 512 x 512 heights.
 TerrainField BuildTerrainField(float size, const float* heights, const uint8_t* shade, float top);
 
 // A terrain from files: heights are heightScale x the first byte of each pixel of a 512 x 512

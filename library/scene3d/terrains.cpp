@@ -4,6 +4,7 @@
 #include <d3dx9.h>
 
 #include <cstring>
+#include <new>
 
 #include "core/failure_trace.h"
 #include "graphics/device_state.h"
@@ -55,11 +56,13 @@ bool CreateIndexBuffer(Terrain& terrain, const char* function) {
     return SUCCEEDED(result);
 }
 
-void CreateLeafBuffers(Terrain& terrain, const TerrainNode& node, const char* function) {
+// False when any leaf's buffer could not be made or filled.
+bool CreateLeafBuffers(Terrain& terrain, const TerrainNode& node, const char* function) {
     if (!node.IsLeaf()) {
+        bool made = true;
         for (const auto& child : node.children)
-            CreateLeafBuffers(terrain, *child, function);
-        return;
+            made = CreateLeafBuffers(terrain, *child, function) && made;
+        return made;
     }
     ComOwner<IDirect3DVertexBuffer9>& buffer =
         terrain.leafBuffers[static_cast<size_t>(node.leafIndex)];
@@ -68,34 +71,47 @@ void CreateLeafBuffers(Terrain& terrain, const TerrainNode& node, const char* fu
                                                      D3DPOOL_MANAGED, buffer.Receive(), nullptr);
     if (FAILED(result)) {
         TraceFailedCall("CreateVertexBuffer", result, function);
-        return;
+        return false;
     }
     void* data = nullptr;
     result = buffer->Lock(0, 0, &data, 0);
     if (FAILED(result)) {
         TraceFailedCall("IDirect3DVertexBuffer9::Lock", result, function);
-        return;
+        return false;
     }
     if (data) {
         std::memcpy(data, node.vertices.data(), node.vertices.size() * sizeof(ColourVertex));
         buffer->Unlock();
     }
+    return true;
 }
 
-// The index buffer first: without it the terrain keeps no heights and no tree.
+// The index buffer first: without a device the terrain keeps no heights and no tree, and a device
+// that refuses a buffer gives no terrain at all.
 int32_t RegisterTerrain(TerrainField field, const char* function) {
-    auto terrain = std::make_unique<Terrain>();
-    if (CreateIndexBuffer(*terrain, function)) {
-        terrain->field = std::move(field);
-        if (terrain->field.root) {
-            terrain->leafBuffers.resize(static_cast<size_t>(terrain->field.leafCount));
-            CreateLeafBuffers(*terrain, *terrain->field.root, function);
-        }
-    } else {
-        terrain->field.cellSize = field.cellSize;
+    if (!field.Built()) {
+        TraceOutOfMemory(function);
+        return 0;
     }
-    if (!Terrains().IsStarted()) Terrains().Start();
-    return Terrains().Add(std::move(terrain));
+    try {
+        auto terrain = std::make_unique<Terrain>();
+        if (CreateIndexBuffer(*terrain, function)) {
+            terrain->field = std::move(field);
+            if (terrain->field.root) {
+                terrain->leafBuffers.resize(static_cast<size_t>(terrain->field.leafCount));
+                if (!CreateLeafBuffers(*terrain, *terrain->field.root, function)) return 0;
+            }
+        } else if (D3DDevice()) {
+            return 0;  // the device refused the buffer (traced)
+        } else {
+            terrain->field.cellSize = field.cellSize;
+        }
+        if (!Terrains().IsStarted()) Terrains().Start();
+        return Terrains().Add(std::move(terrain));
+    } catch (const std::bad_alloc&) {
+        TraceOutOfMemory(function);
+        return 0;
+    }
 }
 
 // A node found wholly inside is drawn without further tests, and so is all below it.

@@ -1,0 +1,584 @@
+// The method-table wrappers behind com_faults.h. Every object of one Direct3D 9 or DirectSound
+// class shares one table in the platform's DLL, so replacing an entry there (the page made
+// writable for the swap, its protection put back after) reaches every call the library makes
+// through that interface, D3DX's own calls included, while the library is compiled and linked
+// exactly as in a release build: nothing in it knows the wrappers exist. Compiled as C interfaces
+// so each table is a struct with named entries and no slot number is written by hand.
+#define CINTERFACE
+#define COBJMACROS
+#include "faults/com_faults.h"
+
+#include <windows.h>
+#include <d3d9.h>
+#include <mmsystem.h>
+#include <dsound.h>
+
+#include <cstddef>
+#include <mutex>
+
+namespace {
+
+struct FaultState {
+    std::recursive_mutex lock;  // DirectSound calls may come from another thread
+    bool paused = false;
+    std::vector<ScheduledFault> schedule;
+    std::map<std::string, uint32_t> calls;
+    std::vector<std::string> injected;
+    std::map<void*, std::string> live;  // object -> kind
+    std::map<void*, void*> levels;      // a texture's level surface -> the texture
+    bool lost = false;
+};
+
+FaultState& State() {
+    static FaultState state;
+    return state;
+}
+
+// Counts the call and returns the failure scheduled for it, or S_OK to let it through.
+HRESULT Decide(const char* call) {
+    FaultState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (s.paused) return S_OK;
+    const uint32_t n = ++s.calls[call];
+    for (const ScheduledFault& fault : s.schedule) {
+        if (fault.call != call || n < fault.first || n >= fault.first + fault.count) continue;
+        s.injected.push_back(std::string(call) + "#" + std::to_string(n));
+        if (fault.result == D3DERR_DEVICELOST) s.lost = true;
+        return fault.result;
+    }
+    return S_OK;
+}
+
+bool Lost() {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    return State().lost && !State().paused;
+}
+
+void Track(void* object, const char* kind) {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    if (!State().paused) State().live[object] = kind;
+}
+
+// A last Release: the object and every level surface pointing at it are gone.
+void Forget(void* object) {
+    FaultState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.live.erase(object);
+    for (auto it = s.levels.begin(); it != s.levels.end();)
+        it = it->second == object ? s.levels.erase(it) : std::next(it);
+}
+
+// Replaces one entry of a method table once; the original goes to *original.
+template <class Table, class Entry>
+void Replace(const Table* table, Entry Table::*entry, Entry wrapper, Entry* original) {
+    if (*original != nullptr) return;
+    Entry* slot = const_cast<Entry*>(&(table->*entry));
+    DWORD protection = 0;
+    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
+    *original = *slot;
+    *slot = wrapper;
+    VirtualProtect(slot, sizeof *slot, protection, &protection);
+}
+
+// The originals, one per wrapped entry.
+struct Originals {
+    decltype(IDirect3D9Vtbl::CreateDevice) createDevice = nullptr;
+    decltype(IDirect3DDevice9Vtbl::Release) deviceRelease = nullptr;
+    decltype(IDirect3DDevice9Vtbl::TestCooperativeLevel) testCooperativeLevel = nullptr;
+    decltype(IDirect3DDevice9Vtbl::Reset) reset = nullptr;
+    decltype(IDirect3DDevice9Vtbl::Present) present = nullptr;
+    decltype(IDirect3DDevice9Vtbl::CreateTexture) createTexture = nullptr;
+    decltype(IDirect3DDevice9Vtbl::CreateVertexBuffer) createVertexBuffer = nullptr;
+    decltype(IDirect3DDevice9Vtbl::CreateIndexBuffer) createIndexBuffer = nullptr;
+    decltype(IDirect3DDevice9Vtbl::CreateRenderTarget) createRenderTarget = nullptr;
+    decltype(IDirect3DDevice9Vtbl::CreateDepthStencilSurface) createDepthStencil = nullptr;
+    decltype(IDirect3DDevice9Vtbl::CreateOffscreenPlainSurface) createOffscreen = nullptr;
+    decltype(IDirect3DDevice9Vtbl::GetRenderTargetData) getRenderTargetData = nullptr;
+    decltype(IDirect3DDevice9Vtbl::StretchRect) stretchRect = nullptr;
+    decltype(IDirect3DDevice9Vtbl::SetRenderTarget) setRenderTarget = nullptr;
+    decltype(IDirect3DDevice9Vtbl::BeginScene) beginScene = nullptr;
+    decltype(IDirect3DDevice9Vtbl::EndScene) endScene = nullptr;
+    decltype(IDirect3DDevice9Vtbl::Clear) clear = nullptr;
+    decltype(IDirect3DDevice9Vtbl::SetRenderState) setRenderState = nullptr;
+    decltype(IDirect3DDevice9Vtbl::SetTexture) setTexture = nullptr;
+    decltype(IDirect3DDevice9Vtbl::DrawPrimitive) drawPrimitive = nullptr;
+    decltype(IDirect3DDevice9Vtbl::DrawIndexedPrimitive) drawIndexedPrimitive = nullptr;
+    decltype(IDirect3DDevice9Vtbl::DrawPrimitiveUP) drawPrimitiveUp = nullptr;
+    decltype(IDirect3DTexture9Vtbl::Release) textureRelease = nullptr;
+    decltype(IDirect3DTexture9Vtbl::LockRect) textureLockRect = nullptr;
+    decltype(IDirect3DTexture9Vtbl::GetSurfaceLevel) getSurfaceLevel = nullptr;
+    decltype(IDirect3DSurface9Vtbl::Release) surfaceRelease = nullptr;
+    decltype(IDirect3DSurface9Vtbl::LockRect) surfaceLockRect = nullptr;
+    decltype(IDirect3DVertexBuffer9Vtbl::Release) vertexBufferRelease = nullptr;
+    decltype(IDirect3DVertexBuffer9Vtbl::Lock) vertexBufferLock = nullptr;
+    decltype(IDirect3DIndexBuffer9Vtbl::Release) indexBufferRelease = nullptr;
+    decltype(IDirect3DIndexBuffer9Vtbl::Lock) indexBufferLock = nullptr;
+    decltype(IDirectSound8Vtbl::CreateSoundBuffer) createSoundBuffer = nullptr;
+    decltype(IDirectSoundBufferVtbl::Release) soundBufferRelease = nullptr;
+    decltype(IDirectSoundBufferVtbl::Lock) soundBufferLock = nullptr;
+    decltype(IDirectSoundBufferVtbl::Play) soundBufferPlay = nullptr;
+};
+
+Originals original;
+
+// ---- Created objects: their classes' tables are wrapped as the first one appears ----------
+
+ULONG STDMETHODCALLTYPE TextureRelease(IDirect3DTexture9* self) {
+    const ULONG left = original.textureRelease(self);
+    if (left == 0) Forget(self);
+    return left;
+}
+
+HRESULT STDMETHODCALLTYPE TextureLockRect(IDirect3DTexture9* self, UINT level,
+                                          D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    const HRESULT injected = Decide("IDirect3DTexture9::LockRect");
+    if (FAILED(injected)) return injected;
+    return original.textureLockRect(self, level, locked, rect, flags);
+}
+
+ULONG STDMETHODCALLTYPE SurfaceRelease(IDirect3DSurface9* self) {
+    const ULONG left = original.surfaceRelease(self);
+    if (left == 0) {
+        FaultState& s = State();
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        // A level surface's count is its texture's: the last one ends the texture.
+        const auto level = s.levels.find(self);
+        if (level != s.levels.end()) Forget(level->second);
+        Forget(self);
+    }
+    return left;
+}
+
+HRESULT STDMETHODCALLTYPE SurfaceLockRect(IDirect3DSurface9* self, D3DLOCKED_RECT* locked,
+                                          const RECT* rect, DWORD flags) {
+    const HRESULT injected = Decide("IDirect3DSurface9::LockRect");
+    if (FAILED(injected)) return injected;
+    return original.surfaceLockRect(self, locked, rect, flags);
+}
+
+void WrapSurface(IDirect3DSurface9* surface) {
+    Replace(surface->lpVtbl, &IDirect3DSurface9Vtbl::Release, &SurfaceRelease,
+            &original.surfaceRelease);
+    Replace(surface->lpVtbl, &IDirect3DSurface9Vtbl::LockRect, &SurfaceLockRect,
+            &original.surfaceLockRect);
+}
+
+HRESULT STDMETHODCALLTYPE GetSurfaceLevel(IDirect3DTexture9* self, UINT level,
+                                          IDirect3DSurface9** surface) {
+    const HRESULT result = original.getSurfaceLevel(self, level, surface);
+    if (SUCCEEDED(result) && *surface) {
+        WrapSurface(*surface);
+        std::lock_guard<std::recursive_mutex> guard(State().lock);
+        State().levels[*surface] = self;
+    }
+    return result;
+}
+
+void WrapTexture(IDirect3DTexture9* texture) {
+    Replace(texture->lpVtbl, &IDirect3DTexture9Vtbl::Release, &TextureRelease,
+            &original.textureRelease);
+    Replace(texture->lpVtbl, &IDirect3DTexture9Vtbl::LockRect, &TextureLockRect,
+            &original.textureLockRect);
+    Replace(texture->lpVtbl, &IDirect3DTexture9Vtbl::GetSurfaceLevel, &GetSurfaceLevel,
+            &original.getSurfaceLevel);
+}
+
+ULONG STDMETHODCALLTYPE VertexBufferRelease(IDirect3DVertexBuffer9* self) {
+    const ULONG left = original.vertexBufferRelease(self);
+    if (left == 0) Forget(self);
+    return left;
+}
+
+HRESULT STDMETHODCALLTYPE VertexBufferLock(IDirect3DVertexBuffer9* self, UINT offset, UINT size,
+                                           void** data, DWORD flags) {
+    const HRESULT injected = Decide("IDirect3DVertexBuffer9::Lock");
+    if (FAILED(injected)) return injected;
+    return original.vertexBufferLock(self, offset, size, data, flags);
+}
+
+ULONG STDMETHODCALLTYPE IndexBufferRelease(IDirect3DIndexBuffer9* self) {
+    const ULONG left = original.indexBufferRelease(self);
+    if (left == 0) Forget(self);
+    return left;
+}
+
+HRESULT STDMETHODCALLTYPE IndexBufferLock(IDirect3DIndexBuffer9* self, UINT offset, UINT size,
+                                          void** data, DWORD flags) {
+    const HRESULT injected = Decide("IDirect3DIndexBuffer9::Lock");
+    if (FAILED(injected)) return injected;
+    return original.indexBufferLock(self, offset, size, data, flags);
+}
+
+// ---- The device ----------------------------------------------------------------------------
+
+ULONG STDMETHODCALLTYPE DeviceRelease(IDirect3DDevice9* self) {
+    const ULONG left = original.deviceRelease(self);
+    if (left == 0) Forget(self);
+    return left;
+}
+
+// While a scheduled loss waits for Reset the device answers as a lost one does.
+HRESULT STDMETHODCALLTYPE TestCooperativeLevel(IDirect3DDevice9* self) {
+    const HRESULT injected = Decide("TestCooperativeLevel");
+    if (FAILED(injected)) return injected;
+    if (Lost()) return D3DERR_DEVICENOTRESET;
+    return original.testCooperativeLevel(self);
+}
+
+HRESULT STDMETHODCALLTYPE Reset(IDirect3DDevice9* self, D3DPRESENT_PARAMETERS* parameters) {
+    const HRESULT injected = Decide("Reset");
+    if (FAILED(injected)) return injected;
+    const HRESULT result = original.reset(self, parameters);
+    if (SUCCEEDED(result)) {
+        std::lock_guard<std::recursive_mutex> guard(State().lock);
+        State().lost = false;
+    }
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE Present(IDirect3DDevice9* self, const RECT* source,
+                                  const RECT* destination, HWND window, const RGNDATA* dirty) {
+    const HRESULT injected = Decide("Present");
+    if (FAILED(injected)) return injected;
+    if (Lost()) return D3DERR_DEVICELOST;
+    return original.present(self, source, destination, window, dirty);
+}
+
+HRESULT STDMETHODCALLTYPE CreateTexture(IDirect3DDevice9* self, UINT width, UINT height,
+                                        UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DTexture9** texture, HANDLE* shared) {
+    const HRESULT injected = Decide("CreateTexture");
+    if (FAILED(injected)) return injected;
+    const HRESULT result =
+        original.createTexture(self, width, height, levels, usage, format, pool, texture, shared);
+    if (SUCCEEDED(result) && *texture) {
+        WrapTexture(*texture);
+        Track(*texture, "texture");
+    }
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE CreateVertexBuffer(IDirect3DDevice9* self, UINT length, DWORD usage,
+                                             DWORD fvf, D3DPOOL pool,
+                                             IDirect3DVertexBuffer9** buffer, HANDLE* shared) {
+    const HRESULT injected = Decide("CreateVertexBuffer");
+    if (FAILED(injected)) return injected;
+    const HRESULT result =
+        original.createVertexBuffer(self, length, usage, fvf, pool, buffer, shared);
+    if (SUCCEEDED(result) && *buffer) {
+        Replace((*buffer)->lpVtbl, &IDirect3DVertexBuffer9Vtbl::Release, &VertexBufferRelease,
+                &original.vertexBufferRelease);
+        Replace((*buffer)->lpVtbl, &IDirect3DVertexBuffer9Vtbl::Lock, &VertexBufferLock,
+                &original.vertexBufferLock);
+        Track(*buffer, "vertex buffer");
+    }
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE CreateIndexBuffer(IDirect3DDevice9* self, UINT length, DWORD usage,
+                                            D3DFORMAT format, D3DPOOL pool,
+                                            IDirect3DIndexBuffer9** buffer, HANDLE* shared) {
+    const HRESULT injected = Decide("CreateIndexBuffer");
+    if (FAILED(injected)) return injected;
+    const HRESULT result =
+        original.createIndexBuffer(self, length, usage, format, pool, buffer, shared);
+    if (SUCCEEDED(result) && *buffer) {
+        Replace((*buffer)->lpVtbl, &IDirect3DIndexBuffer9Vtbl::Release, &IndexBufferRelease,
+                &original.indexBufferRelease);
+        Replace((*buffer)->lpVtbl, &IDirect3DIndexBuffer9Vtbl::Lock, &IndexBufferLock,
+                &original.indexBufferLock);
+        Track(*buffer, "index buffer");
+    }
+    return result;
+}
+
+void TrackSurface(HRESULT result, IDirect3DSurface9** surface) {
+    if (FAILED(result) || !*surface) return;
+    WrapSurface(*surface);
+    Track(*surface, "surface");
+}
+
+HRESULT STDMETHODCALLTYPE CreateRenderTarget(IDirect3DDevice9* self, UINT width, UINT height,
+                                             D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
+                                             DWORD quality, WINBOOL lockable,
+                                             IDirect3DSurface9** surface, HANDLE* shared) {
+    const HRESULT injected = Decide("CreateRenderTarget");
+    if (FAILED(injected)) return injected;
+    const HRESULT result = original.createRenderTarget(self, width, height, format, multisample,
+                                                       quality, lockable, surface, shared);
+    TrackSurface(result, surface);
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(IDirect3DDevice9* self, UINT width, UINT height,
+                                                    D3DFORMAT format,
+                                                    D3DMULTISAMPLE_TYPE multisample, DWORD quality,
+                                                    WINBOOL discard, IDirect3DSurface9** surface,
+                                                    HANDLE* shared) {
+    const HRESULT injected = Decide("CreateDepthStencilSurface");
+    if (FAILED(injected)) return injected;
+    const HRESULT result = original.createDepthStencil(self, width, height, format, multisample,
+                                                       quality, discard, surface, shared);
+    TrackSurface(result, surface);
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(IDirect3DDevice9* self, UINT width,
+                                                      UINT height, D3DFORMAT format, D3DPOOL pool,
+                                                      IDirect3DSurface9** surface, HANDLE* shared) {
+    const HRESULT injected = Decide("CreateOffscreenPlainSurface");
+    if (FAILED(injected)) return injected;
+    const HRESULT result =
+        original.createOffscreen(self, width, height, format, pool, surface, shared);
+    TrackSurface(result, surface);
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DDevice9* self, IDirect3DSurface9* target,
+                                              IDirect3DSurface9* destination) {
+    const HRESULT injected = Decide("GetRenderTargetData");
+    if (FAILED(injected)) return injected;
+    return original.getRenderTargetData(self, target, destination);
+}
+
+HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DDevice9* self, IDirect3DSurface9* source,
+                                      const RECT* sourceRect, IDirect3DSurface9* destination,
+                                      const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) {
+    const HRESULT injected = Decide("StretchRect");
+    if (FAILED(injected)) return injected;
+    return original.stretchRect(self, source, sourceRect, destination, destinationRect, filter);
+}
+
+HRESULT STDMETHODCALLTYPE SetRenderTarget(IDirect3DDevice9* self, DWORD index,
+                                          IDirect3DSurface9* target) {
+    const HRESULT injected = Decide("SetRenderTarget");
+    if (FAILED(injected)) return injected;
+    return original.setRenderTarget(self, index, target);
+}
+
+HRESULT STDMETHODCALLTYPE BeginScene(IDirect3DDevice9* self) {
+    const HRESULT injected = Decide("BeginScene");
+    if (FAILED(injected)) return injected;
+    return original.beginScene(self);
+}
+
+HRESULT STDMETHODCALLTYPE EndScene(IDirect3DDevice9* self) {
+    const HRESULT injected = Decide("EndScene");
+    if (FAILED(injected)) return injected;
+    return original.endScene(self);
+}
+
+HRESULT STDMETHODCALLTYPE Clear(IDirect3DDevice9* self, DWORD count, const D3DRECT* rects,
+                                DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+    const HRESULT injected = Decide("Clear");
+    if (FAILED(injected)) return injected;
+    return original.clear(self, count, rects, flags, colour, z, stencil);
+}
+
+HRESULT STDMETHODCALLTYPE SetRenderState(IDirect3DDevice9* self, D3DRENDERSTATETYPE state,
+                                         DWORD value) {
+    const HRESULT injected = Decide("SetRenderState");
+    if (FAILED(injected)) return injected;
+    return original.setRenderState(self, state, value);
+}
+
+HRESULT STDMETHODCALLTYPE SetTexture(IDirect3DDevice9* self, DWORD stage,
+                                     IDirect3DBaseTexture9* texture) {
+    const HRESULT injected = Decide("SetTexture");
+    if (FAILED(injected)) return injected;
+    return original.setTexture(self, stage, texture);
+}
+
+HRESULT STDMETHODCALLTYPE DrawPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT start,
+                                        UINT count) {
+    const HRESULT injected = Decide("DrawPrimitive");
+    if (FAILED(injected)) return injected;
+    return original.drawPrimitive(self, type, start, count);
+}
+
+HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type,
+                                               INT base, UINT minIndex, UINT vertices,
+                                               UINT startIndex, UINT count) {
+    const HRESULT injected = Decide("DrawIndexedPrimitive");
+    if (FAILED(injected)) return injected;
+    return original.drawIndexedPrimitive(self, type, base, minIndex, vertices, startIndex, count);
+}
+
+HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT count,
+                                          const void* data, UINT stride) {
+    const HRESULT injected = Decide("DrawPrimitiveUP");
+    if (FAILED(injected)) return injected;
+    return original.drawPrimitiveUp(self, type, count, data, stride);
+}
+
+void WrapDevice(IDirect3DDevice9* device) {
+    const IDirect3DDevice9Vtbl* table = device->lpVtbl;
+    using T = IDirect3DDevice9Vtbl;
+    Replace(table, &T::Release, &DeviceRelease, &original.deviceRelease);
+    Replace(table, &T::TestCooperativeLevel, &TestCooperativeLevel, &original.testCooperativeLevel);
+    Replace(table, &T::Reset, &Reset, &original.reset);
+    Replace(table, &T::Present, &Present, &original.present);
+    Replace(table, &T::CreateTexture, &CreateTexture, &original.createTexture);
+    Replace(table, &T::CreateVertexBuffer, &CreateVertexBuffer, &original.createVertexBuffer);
+    Replace(table, &T::CreateIndexBuffer, &CreateIndexBuffer, &original.createIndexBuffer);
+    Replace(table, &T::CreateRenderTarget, &CreateRenderTarget, &original.createRenderTarget);
+    Replace(table, &T::CreateDepthStencilSurface, &CreateDepthStencilSurface,
+            &original.createDepthStencil);
+    Replace(table, &T::CreateOffscreenPlainSurface, &CreateOffscreenPlainSurface,
+            &original.createOffscreen);
+    Replace(table, &T::GetRenderTargetData, &GetRenderTargetData, &original.getRenderTargetData);
+    Replace(table, &T::StretchRect, &StretchRect, &original.stretchRect);
+    Replace(table, &T::SetRenderTarget, &SetRenderTarget, &original.setRenderTarget);
+    Replace(table, &T::BeginScene, &BeginScene, &original.beginScene);
+    Replace(table, &T::EndScene, &EndScene, &original.endScene);
+    Replace(table, &T::Clear, &Clear, &original.clear);
+    Replace(table, &T::SetRenderState, &SetRenderState, &original.setRenderState);
+    Replace(table, &T::SetTexture, &SetTexture, &original.setTexture);
+    Replace(table, &T::DrawPrimitive, &DrawPrimitive, &original.drawPrimitive);
+    Replace(table, &T::DrawIndexedPrimitive, &DrawIndexedPrimitive, &original.drawIndexedPrimitive);
+    Replace(table, &T::DrawPrimitiveUP, &DrawPrimitiveUP, &original.drawPrimitiveUp);
+}
+
+HRESULT STDMETHODCALLTYPE CreateDevice(IDirect3D9* self, UINT adapter, D3DDEVTYPE type, HWND window,
+                                       DWORD flags, D3DPRESENT_PARAMETERS* parameters,
+                                       IDirect3DDevice9** device) {
+    const HRESULT injected = Decide("CreateDevice");
+    if (FAILED(injected)) return injected;
+    const HRESULT result =
+        original.createDevice(self, adapter, type, window, flags, parameters, device);
+    if (SUCCEEDED(result) && *device) {
+        WrapDevice(*device);
+        Track(*device, "device");
+    }
+    return result;
+}
+
+// ---- DirectSound ---------------------------------------------------------------------------
+
+ULONG STDMETHODCALLTYPE SoundBufferRelease(IDirectSoundBuffer* self) {
+    const ULONG left = original.soundBufferRelease(self);
+    if (left == 0) Forget(self);
+    return left;
+}
+
+HRESULT STDMETHODCALLTYPE SoundBufferLock(IDirectSoundBuffer* self, DWORD offset, DWORD bytes,
+                                          void** first, DWORD* firstBytes, void** second,
+                                          DWORD* secondBytes, DWORD flags) {
+    const HRESULT injected = Decide("IDirectSoundBuffer::Lock");
+    if (FAILED(injected)) return injected;
+    return original.soundBufferLock(self, offset, bytes, first, firstBytes, second, secondBytes,
+                                    flags);
+}
+
+HRESULT STDMETHODCALLTYPE SoundBufferPlay(IDirectSoundBuffer* self, DWORD reserved, DWORD priority,
+                                          DWORD flags) {
+    const HRESULT injected = Decide("IDirectSoundBuffer::Play");
+    if (FAILED(injected)) return injected;
+    return original.soundBufferPlay(self, reserved, priority, flags);
+}
+
+HRESULT STDMETHODCALLTYPE CreateSoundBuffer(IDirectSound8* self, LPCDSBUFFERDESC description,
+                                            IDirectSoundBuffer** buffer, IUnknown* outer) {
+    const HRESULT injected = Decide("CreateSoundBuffer");
+    if (FAILED(injected)) return injected;
+    const HRESULT result = original.createSoundBuffer(self, description, buffer, outer);
+    // The primary buffer belongs to the DirectSound object, lives as long as it and has a
+    // class (and table) of its own: only the sounds' buffers are wrapped and tracked.
+    if (SUCCEEDED(result) && *buffer && !(description->dwFlags & DSBCAPS_PRIMARYBUFFER)) {
+        Replace((*buffer)->lpVtbl, &IDirectSoundBufferVtbl::Release, &SoundBufferRelease,
+                &original.soundBufferRelease);
+        Replace((*buffer)->lpVtbl, &IDirectSoundBufferVtbl::Lock, &SoundBufferLock,
+                &original.soundBufferLock);
+        Replace((*buffer)->lpVtbl, &IDirectSoundBufferVtbl::Play, &SoundBufferPlay,
+                &original.soundBufferPlay);
+        Track(*buffer, "sound buffer");
+    }
+    return result;
+}
+
+}  // namespace
+
+void InstallComFaults() {
+    if (IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION)) {
+        Replace(d3d->lpVtbl, &IDirect3D9Vtbl::CreateDevice, &CreateDevice, &original.createDevice);
+        IDirect3D9_Release(d3d);
+    }
+    // Without an audio device there is no DirectSound object, and the library plays nothing.
+    IDirectSound8* sound = nullptr;
+    if (SUCCEEDED(DirectSoundCreate8(nullptr, &sound, nullptr)) && sound) {
+        Replace(sound->lpVtbl, &IDirectSound8Vtbl::CreateSoundBuffer, &CreateSoundBuffer,
+                &original.createSoundBuffer);
+        IDirectSound8_Release(sound);
+    }
+}
+
+void StartFaultRun(const std::vector<ScheduledFault>& schedule) {
+    FaultState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.schedule = schedule;
+    s.calls.clear();
+    s.injected.clear();
+    s.live.clear();
+    s.levels.clear();
+    s.lost = false;
+}
+
+void PauseComFaults(bool paused) {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    State().paused = paused;
+}
+
+std::map<std::string, uint32_t> FaultRunCalls() {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    return State().calls;
+}
+
+std::vector<std::string> InjectedFaults() {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    return State().injected;
+}
+
+std::vector<std::string> LiveComObjects() {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    std::vector<std::string> kinds;
+    for (const auto& [object, kind] : State().live)
+        kinds.push_back(kind);
+    return kinds;
+}
+
+bool DeviceLossPending() {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    return State().lost;
+}
+
+const std::vector<std::string>& WrappedCalls() {
+    static const std::vector<std::string> names = {"CreateDevice",
+                                                   "TestCooperativeLevel",
+                                                   "Reset",
+                                                   "Present",
+                                                   "CreateTexture",
+                                                   "CreateVertexBuffer",
+                                                   "CreateIndexBuffer",
+                                                   "CreateRenderTarget",
+                                                   "CreateDepthStencilSurface",
+                                                   "CreateOffscreenPlainSurface",
+                                                   "GetRenderTargetData",
+                                                   "StretchRect",
+                                                   "SetRenderTarget",
+                                                   "BeginScene",
+                                                   "EndScene",
+                                                   "Clear",
+                                                   "SetRenderState",
+                                                   "SetTexture",
+                                                   "DrawPrimitive",
+                                                   "DrawIndexedPrimitive",
+                                                   "DrawPrimitiveUP",
+                                                   "IDirect3DTexture9::LockRect",
+                                                   "IDirect3DSurface9::LockRect",
+                                                   "IDirect3DVertexBuffer9::Lock",
+                                                   "IDirect3DIndexBuffer9::Lock",
+                                                   "CreateSoundBuffer",
+                                                   "IDirectSoundBuffer::Lock",
+                                                   "IDirectSoundBuffer::Play"};
+    return names;
+}

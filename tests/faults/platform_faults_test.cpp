@@ -1,0 +1,516 @@
+// The platform saying no: a scripted program (a display mode, a picture, a render image, a font,
+// a sound, frames of sprites, rectangles and text, or a lit 3D scene of meshes and terrain, then
+// shutdown) runs in a child process once per (call, k) with the k-th call of that Direct3D or
+// DirectSound method failing. Each run must end normally, trace the failure, leave no COM object
+// alive after shutdown, and, the failure being transient, finish on the same last frame as an
+// undisturbed run: a failed load is retried once by the script and then succeeds, and a device
+// lost at any call is reset, Reset failing a few times first in some runs. The test command fails
+// the middle call of each method once, in the 2D run or, for calls only 3D makes, the 3D run;
+// scripts/faults sets ARDELIX_FAULT_SWEEP=full for both modes, every k up to 64 per call (64
+// evenly spaced beyond) and more results per call.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <d3d9.h>
+#include <mmsystem.h>
+#include <dsound.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ardelix/fonts.h"
+#include "ardelix/graphics.h"
+#include "ardelix/images.h"
+#include "ardelix/scene3d.h"
+#include "ardelix/shell.h"
+#include "ardelix/sound.h"
+#include "faults/com_faults.h"
+#include "graphics/sprite_batch.h"
+#include "support/back_buffer_pixels.h"
+#include "support/test_pictures.h"
+#include "support/test_sounds.h"
+#include "support/trace_capture.h"
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+constexpr int kFrames = 4;
+constexpr DWORD kChildMilliseconds = 60000;
+
+// ---- The scripted program (run in the child) -------------------------------------------------
+
+// Handles the script keeps; 0 until made. A make that failed is tried once more next frame.
+struct Scene {
+    int32_t picture = 0, canvas = 0, font = 0, sound = 0;
+    int32_t camera = 0, light = 0, cube = 0, ball = 0, terrain = 0;
+    int retries = 0;
+};
+
+template <class Make>
+void Ensure(int32_t& handle, Scene& scene, Make make) {
+    if (handle != 0) return;
+    handle = make();
+    if (handle == 0) ++scene.retries;
+}
+
+void Make2D(Scene& s, const std::string& wavPath) {
+    const std::vector<uint8_t> tga =
+        MakeTga(24, 24, [](int x, int y) { return 0xFF000000u | uint32_t(x * 10) << 8 | y * 10u; });
+    Ensure(s.picture, s, [&] { return LoadImageMemory(tga.data(), uint32_t(tga.size())); });
+    Ensure(s.canvas, s, [] { return CreateRenderImage(32, 32); });
+    Ensure(s.font, s, [] { return LoadFontFace("Arial", 14, 1, 0, 0); });
+    if (!wavPath.empty()) Ensure(s.sound, s, [&] { return OpenSoundFile(wavPath.c_str()); });
+}
+
+void Draw2D(const Scene& s) {
+    if (s.canvas) {
+        SetDrawTarget(s.canvas);
+        SetClearColorARGB(0xFF204080);
+        ClearScreen();
+        SetDrawColorARGB(0xFFFFC000);
+        DrawRectangle(4, 4, 24, 12, 1);
+        SetDrawTarget(BackBufferHandle());
+    }
+    SetClearColorARGB(0xFF102030);
+    ClearScreen();
+    if (s.picture) DrawImageFrame(s.picture, 10, 10, 0);
+    if (s.canvas) DrawImageFrame(s.canvas, 60, 10, 0);
+    SetDrawColorARGB(0xFF30C060);
+    DrawRectangle(10, 70, 40, 20, 1);
+    if (s.font) {
+        (SelectFont)(s.font);
+        // D3DX makes and fills its glyph textures inside the text drawing, and Wine's d3dx9 reads
+        // through a null pointer when either fails there: those calls run unfailed and uncounted.
+        PauseComFaults(true);
+        DrawTextAt(60, 70, "Ab", 0, 0);
+        PauseComFaults(false);
+    }
+}
+
+void Make3D(Scene& s) {
+    Ensure(s.camera, s, [] {
+        const int32_t camera = NewCamera();
+        SetEntityPosition(camera, 0, 20, -40);
+        AimEntityAt(camera, 0, 0, 0);
+        return camera;
+    });
+    Ensure(s.light, s, [] { return NewDirectionalLight(); });
+    Ensure(s.cube, s, [] {
+        const int32_t cube = NewCubeMesh(0);
+        ScaleMeshVertices(cube, 8, 8, 8);
+        SetEntityPosition(cube, -8, 6, 0);
+        SetMeshColour(cube, 0.8f, 0.5f, 0.2f);
+        return cube;
+    });
+    Ensure(s.ball, s, [] {
+        const int32_t ball = NewSphereMesh(12, 0);
+        ScaleMeshVertices(ball, 5, 5, 5);
+        SetEntityPosition(ball, 8, 6, 0);
+        SetMeshColour(ball, 0.2f, 0.4f, 0.9f);
+        return ball;
+    });
+    Ensure(s.terrain, s, [] { return NewFlatTerrain(100, 0); });
+}
+
+void Draw3D(const Scene& s) {
+    SetClearColorARGB(0xFF102030);
+    ClearScreen();
+    UpdateScene();
+    if (s.terrain) DrawTerrain(s.terrain);
+    if (s.cube) DrawEntity(s.cube, 0);
+    if (s.ball) DrawEntity(s.ball, 0);
+}
+
+// FNV-1a over the pixels, so the parent compares frames by one number.
+uint64_t FrameHash(const BackBufferPixels& pixels) {
+    uint64_t hash = 1469598103934665603ull;
+    for (uint32_t p : pixels.argb)
+        hash = (hash ^ (p & 0x00FFFFFFu)) * 1099511628211ull;
+    return pixels.argb.empty() ? 0 : hash;
+}
+
+std::vector<ScheduledFault> ParseSchedule(const std::string& text) {
+    // "Call,first,count,hex;Call,first,count,hex" (call names hold colons)
+    std::vector<ScheduledFault> schedule;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ';')) {
+        if (item.empty()) continue;
+        std::stringstream parts(item);
+        ScheduledFault fault;
+        std::string first, count, result;
+        std::getline(parts, fault.call, ',');
+        std::getline(parts, first, ',');
+        std::getline(parts, count, ',');
+        std::getline(parts, result, ',');
+        fault.first = uint32_t(std::stoul(first));
+        fault.count = uint32_t(std::stoul(count));
+        fault.result = int32_t(std::stoul(result, nullptr, 16));
+        schedule.push_back(fault);
+    }
+    return schedule;
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The child: one scripted run under the schedule in ARDELIX_FAULT_CASE, its report written to
+// ARDELIX_FAULT_REPORT. Skipped when run on its own.
+TEST(PlatformFaultChild, ScriptedRun) {
+    const std::string caseText = Environment("ARDELIX_FAULT_CASE");
+    const std::string reportPath = Environment("ARDELIX_FAULT_REPORT");
+    if (caseText.empty() || reportPath.empty()) GTEST_SKIP() << "run by PlatformFaults";
+    const bool threeD = caseText.compare(0, 3, "3d/") == 0;
+    const std::vector<ScheduledFault> schedule = ParseSchedule(caseText.substr(3));
+
+    // The sound is a file of the working folder, written before the counting starts.
+    std::string wavPath;
+    if (!threeD) {
+        const std::vector<uint8_t> wav = SquareWaveWav(2205);
+        char folder[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, folder);
+        wavPath =
+            std::string(folder) + "ardelix_fault_" + std::to_string(GetCurrentProcessId()) + ".wav";
+        std::ofstream(wavPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    }
+
+    InstallComFaults();
+    TraceCapture trace;
+    StartFaultRun(schedule);
+    Scene scene;
+    bool entered = threeD ? InitDisplay3D(kWidth, kHeight, 32, 2, 0)
+                          : InitDisplay2D(kWidth, kHeight, 32, 2, 0);
+    if (!entered) {
+        ++scene.retries;
+        entered = threeD ? InitDisplay3D(kWidth, kHeight, 32, 2, 0)
+                         : InitDisplay2D(kWidth, kHeight, 32, 2, 0);
+    }
+    uint64_t hash = 0;
+    int pumpEnded = 0;
+    for (int frame = 1; entered && frame <= kFrames; ++frame) {
+        pumpEnded += PumpFrame() == 0;
+        if (threeD) {
+            Make3D(scene);
+            Draw3D(scene);
+        } else {
+            Make2D(scene, wavPath);
+            Draw2D(scene);
+            if (frame == 2 && scene.sound) StartSound(scene.sound);
+        }
+        if (frame == kFrames) {
+            FlushSpriteBatch();
+            PauseComFaults(true);
+            hash = FrameHash(ReadBackBuffer());
+            PauseComFaults(false);
+        }
+        PresentFrame();
+    }
+    const bool lostAtEnd = DeviceLossPending();
+    if (scene.sound) ReleaseSound(scene.sound);
+    ShutdownDevices();
+    const std::vector<std::string> live = LiveComObjects();
+    if (!wavPath.empty()) DeleteFileA(wavPath.c_str());
+
+    std::ofstream report(reportPath);
+    report << "entered " << entered << "\nframe " << hash << "\nretries " << scene.retries
+           << "\npumpEnded " << pumpEnded << "\nlostAtEnd " << lostAtEnd << "\n";
+    for (const auto& [call, count] : FaultRunCalls())
+        report << "call " << call << " " << count << "\n";
+    for (const std::string& injected : InjectedFaults())
+        report << "injected " << injected << "\n";
+    for (const std::string& kind : live)
+        report << "live " << kind << "\n";
+    for (const std::string& line : trace.Lines())
+        report << "trace " << line << "\n";
+}
+
+// ---- The sweeps (run by the test command) ----------------------------------------------------
+
+struct Report {
+    bool ended = false;  // the child ended by itself with success
+    int exitCode = -1;
+    std::map<std::string, std::string> values;
+    std::map<std::string, uint32_t> calls;
+    std::vector<std::string> injected, live, traces;
+    std::string text;
+};
+
+// A child started on one case; its report is read once it ends.
+struct Child {
+    PROCESS_INFORMATION process = {};
+    bool started = false;
+    std::string reportPath;
+};
+
+Child StartChild(const std::string& caseText) {
+    static int runs = 0;
+    Child child;
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    child.reportPath = std::string(folder) + "ardelix_fault_report_" +
+                       std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++runs) +
+                       ".txt";
+    // The child takes a copy of the environment as it starts.
+    SetEnvironmentVariableA("ARDELIX_FAULT_CASE", caseText.c_str());
+    SetEnvironmentVariableA("ARDELIX_FAULT_REPORT", child.reportPath.c_str());
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string command = "\"" + std::string(self) +
+                          "\" --gtest_filter=PlatformFaultChild.ScriptedRun --gtest_brief=1";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    child.started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &child.process) != 0;
+    SetEnvironmentVariableA("ARDELIX_FAULT_CASE", nullptr);
+    return child;
+}
+
+Report FinishChild(Child& child) {
+    Report report;
+    const std::string reportPath = child.reportPath;
+    if (child.started) {
+        if (WaitForSingleObject(child.process.hProcess, kChildMilliseconds) == WAIT_OBJECT_0) {
+            DWORD code = 1;
+            GetExitCodeProcess(child.process.hProcess, &code);
+            report.exitCode = int(code);
+            report.ended = code == 0;
+        } else {
+            TerminateProcess(child.process.hProcess, 99);
+        }
+        CloseHandle(child.process.hThread);
+        CloseHandle(child.process.hProcess);
+    }
+    std::ifstream in(reportPath);
+    std::string line;
+    while (std::getline(in, line)) {
+        report.text += line + "\n";
+        const size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "call") {
+            const size_t last = rest.rfind(' ');
+            report.calls[rest.substr(0, last)] = uint32_t(std::stoul(rest.substr(last + 1)));
+        } else if (key == "injected") {
+            report.injected.push_back(rest);
+        } else if (key == "live") {
+            report.live.push_back(rest);
+        } else if (key == "trace") {
+            report.traces.push_back(rest);
+        } else {
+            report.values[key] = rest;
+        }
+    }
+    in.close();
+    DeleteFileA(reportPath.c_str());
+    return report;
+}
+
+// The cases two at a time (the machine has two cores), reports in the cases' order.
+std::vector<Report> RunChildren(const std::vector<std::string>& cases) {
+    constexpr size_t kAtOnce = 2;
+    std::vector<Report> reports;
+    for (size_t first = 0; first < cases.size(); first += kAtOnce) {
+        std::vector<Child> children;
+        for (size_t i = first; i < cases.size() && i < first + kAtOnce; ++i)
+            children.push_back(StartChild(cases[i]));
+        for (Child& child : children)
+            reports.push_back(FinishChild(child));
+    }
+    return reports;
+}
+
+Report RunChild(const std::string& caseText) {
+    return RunChildren({caseText})[0];
+}
+
+std::string Hex(int32_t result) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", unsigned(result));
+    return text;
+}
+
+std::string CaseText(bool threeD, const std::vector<ScheduledFault>& schedule) {
+    std::string text = threeD ? "3d/" : "2d/";
+    for (const ScheduledFault& fault : schedule)
+        text += fault.call + "," + std::to_string(fault.first) + "," + std::to_string(fault.count) +
+                "," + Hex(fault.result) + ";";
+    return text;
+}
+
+bool FullSweep() {
+    return Environment("ARDELIX_FAULT_SWEEP") == "full";
+}
+
+// The calls k to fail among the n a clean run makes: in the full sweep every k up to 64 (64
+// evenly spaced beyond, the last always); otherwise the middle one, the first where the test
+// command covers it with a run of its own below.
+std::vector<uint32_t> SampleCalls(uint32_t n) {
+    std::vector<uint32_t> ks;
+    if (!FullSweep()) return {(n + 1) / 2};
+    const uint32_t step = n <= 64 ? 1 : (n + 63) / 64;
+    for (uint32_t k = 1; k <= n; k += step)
+        ks.push_back(k);
+    if (ks.back() != n) ks.push_back(n);
+    return ks;
+}
+
+bool IsSoundCall(const std::string& call) {
+    return call == "CreateSoundBuffer" || call.compare(0, 18, "IDirectSoundBuffer") == 0;
+}
+
+// What a call is failed with: creators run out of video memory (or of memory), the rest lose the
+// device (or, in the full sweep, refuse the call).
+std::vector<int32_t> ResultsFor(const std::string& call) {
+    const bool full = FullSweep();
+    if (IsSoundCall(call))
+        return full ? std::vector<int32_t>{int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)}
+                    : std::vector<int32_t>{int32_t(DSERR_OUTOFMEMORY)};
+    if (call.compare(0, 6, "Create") == 0)
+        return full
+                   ? std::vector<int32_t>{D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_DEVICELOST}
+                   : std::vector<int32_t>{D3DERR_OUTOFVIDEOMEMORY};
+    return full ? std::vector<int32_t>{D3DERR_DEVICELOST, D3DERR_INVALIDCALL}
+                : std::vector<int32_t>{D3DERR_DEVICELOST};
+}
+
+// Calls the sweeps leave alone: a device that cannot be created is the library's one fatal
+// error by design (a message box, then exit), and TestCooperativeLevel and Reset run only in a
+// loss, which the loss cases drive.
+bool Swept(const std::string& call) {
+    return call != "CreateDevice" && call != "TestCooperativeLevel" && call != "Reset";
+}
+
+class PlatformFaults : public ::testing::TestWithParam<bool> {
+protected:
+    // The undisturbed run of the mode, made once.
+    static const Report& Clean(bool threeD) {
+        static std::map<bool, Report> clean;
+        if (!clean.count(threeD)) clean[threeD] = RunChild(CaseText(threeD, {}));
+        return clean[threeD];
+    }
+};
+
+// "Call in Function" of a trace line: the failure branch it comes from.
+std::string TracedSite(const std::string& line) {
+    const size_t failed = line.find(" failed ");
+    const size_t in = line.rfind(" in ");
+    if (failed == std::string::npos || in == std::string::npos || failed < 9) return line;
+    const size_t open = line.find('(', in);
+    return line.substr(9, failed - 9) +
+           line.substr(in, open == std::string::npos ? open : open - in);
+}
+
+// Prints the failure branches a sweep's runs went through, one a line.
+void PrintTracedSites(const char* sweep, const std::vector<Report>& runs) {
+    std::set<std::string> sites;
+    for (const Report& run : runs)
+        for (const std::string& line : run.traces)
+            sites.insert(TracedSite(line));
+    std::printf("%s: %zu failure branches traced\n", sweep, sites.size());
+    for (const std::string& site : sites)
+        std::printf("  %s\n", site.c_str());
+}
+
+// Checks one faulted run against the undisturbed one.
+void CheckRun(const Report& run, const Report& clean, const std::string& caseText) {
+    SCOPED_TRACE(caseText);
+    ASSERT_NE(run.exitCode, -1) << "the run did not end (hang)";
+    EXPECT_TRUE(run.ended) << "exit code " << run.exitCode << "\n" << run.text;
+    ASSERT_TRUE(run.values.count("lostAtEnd")) << "no report\n" << run.text;
+    EXPECT_TRUE(run.live.empty()) << run.live.size() << " COM objects alive after shutdown, first "
+                                  << (run.live.empty() ? "" : run.live[0]) << "\n"
+                                  << run.text;
+    EXPECT_EQ(run.values.at("lostAtEnd"), "0") << "the lost device was never reset\n" << run.text;
+    if (run.injected.empty()) return;
+    // Every failed platform call leaves its line, naming the call or the D3DX function over it.
+    bool traced = false;
+    for (const std::string& line : run.traces)
+        traced = traced || line.find(" failed ") != std::string::npos;
+    EXPECT_TRUE(traced) << "no trace line for " << run.injected[0] << "\n" << run.text;
+    EXPECT_EQ(run.values.at("entered"), "1") << run.text;
+    EXPECT_EQ(run.values.at("frame"), clean.values.at("frame"))
+        << "the last frame differs from the undisturbed run's\n"
+        << run.text;
+}
+
+TEST_P(PlatformFaults, EveryCallFailsCleanly) {
+    const bool threeD = GetParam();
+    const Report& clean = Clean(threeD);
+    ASSERT_TRUE(clean.ended) << clean.text;
+    ASSERT_EQ(clean.values.at("entered"), "1");
+    ASSERT_NE(clean.values.at("frame"), "0");
+    EXPECT_TRUE(clean.live.empty()) << clean.text;
+    EXPECT_TRUE(clean.traces.empty()) << clean.text;
+    std::printf("%s undisturbed run:", threeD ? "3D" : "2D");
+    for (const auto& [call, count] : clean.calls)
+        std::printf(" %s %u,", call.c_str(), count);
+    std::printf("\n");
+
+    std::vector<std::string> cases;
+    for (const std::string& call : WrappedCalls()) {
+        const auto reached = clean.calls.find(call);
+        if (reached == clean.calls.end() || !Swept(call)) continue;
+        // The test command fails a call the 2D run reaches there only.
+        if (threeD && !FullSweep() && Clean(false).calls.count(call)) continue;
+        for (const int32_t result : ResultsFor(call))
+            for (const uint32_t k : SampleCalls(reached->second))
+                cases.push_back(CaseText(threeD, {{call, k, 1, result}}));
+    }
+    const std::vector<Report> runs = RunChildren(cases);
+    for (size_t i = 0; i < cases.size(); ++i)
+        CheckRun(runs[i], clean, cases[i]);
+    std::printf("%s: %zu faulted runs\n", threeD ? "3D" : "2D", cases.size());
+    PrintTracedSites(threeD ? "3D calls" : "2D calls", runs);
+}
+
+// A device lost at Present, at a draw and at a texture's creation (in the full sweep also at a
+// state change, and with Reset failing once and twice), and Reset failing five times before it
+// succeeds: the lost device is reset and the frame after recovery is the undisturbed one.
+TEST_P(PlatformFaults, LostDevicesAreResetAndDrawTheSameFrame) {
+    const bool threeD = GetParam();
+    const Report& clean = Clean(threeD);
+    ASSERT_TRUE(clean.ended) << clean.text;
+    const char* draw = threeD ? "DrawIndexedPrimitive" : "DrawPrimitiveUP";
+    std::vector<std::vector<ScheduledFault>> cases = {
+        {{"Present", 2, 1, D3DERR_DEVICELOST}},
+        {{"Present", 3, 1, D3DERR_DEVICELOST}, {"Reset", 1, 5, D3DERR_DEVICELOST}},
+    };
+    if (!threeD || FullSweep()) {
+        cases.push_back({{draw, 2, 1, D3DERR_DEVICELOST}});
+        cases.push_back({{"CreateTexture", 1, 1, D3DERR_DEVICELOST}});
+    }
+    if (FullSweep()) {
+        cases.push_back({{"SetRenderState", 40, 1, D3DERR_DEVICELOST}});
+        cases.push_back({{"Present", 2, 1, D3DERR_DEVICELOST}, {"Reset", 1, 2, E_FAIL}});
+    }
+    if (FullSweep())
+        cases.push_back({{"Present", 1, 1, D3DERR_DEVICELOST}, {"Reset", 1, 1, E_FAIL}});
+    std::vector<std::string> texts;
+    for (const std::vector<ScheduledFault>& schedule : cases)
+        texts.push_back(CaseText(threeD, schedule));
+    const std::vector<Report> runs = RunChildren(texts);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CheckRun(runs[i], clean, texts[i]);
+        // The device went through Reset, the failing ones and the one that succeeded.
+        const uint32_t resets = runs[i].calls.count("Reset") ? runs[i].calls.at("Reset") : 0u;
+        EXPECT_EQ(resets, cases[i].size() > 1 ? cases[i][1].count + 1 : 1u) << texts[i] << "\n"
+                                                                            << runs[i].text;
+    }
+    PrintTracedSites(threeD ? "3D losses" : "2D losses", runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& mode) {
+                             return mode.param ? "Mode3D" : "Mode2D";
+                         });
+
+}  // namespace
