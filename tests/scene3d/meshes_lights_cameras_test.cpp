@@ -43,11 +43,11 @@ TEST_F(SceneObjects, BuiltInShapesAndScaling) {
         EXPECT_NE(FirstSurface(sphere).vertexBuffer.Get(), nullptr);
     }
     EXPECT_NEAR(GetEntityRadius(NewSphereMesh(8, 0)), 1.0f, 1e-6f);
-    const int32_t before = Scene().entities->Count();
+    const int32_t before = Scene().entities.Count();
     EXPECT_EQ(NewSphereMesh(0, 0), 0);
     EXPECT_EQ(NewSphereMesh(256, 0), 0);
     EXPECT_EQ(NewSphereMesh(-3, 0), 0);
-    EXPECT_EQ(Scene().entities->Count(), before);
+    EXPECT_EQ(Scene().entities.Count(), before);
 }
 
 TEST_F(SceneObjects, MeshesShareCachedTexturesWithOneCountPerStage) {
@@ -95,7 +95,7 @@ TEST_F(SceneObjects, SevenLightSlotsAndTheirReuse) {
     for (int32_t& light : lights)
         light = NewLight(2);
     EXPECT_EQ(NewLight(1), 0);
-    EXPECT_EQ(Scene().entities->Count(), 7);
+    EXPECT_EQ(Scene().entities.Count(), 7);
     DeleteEntity(lights[2]);
     const int32_t again = NewLight(3);
     EXPECT_EQ(FindLight(again)->lightIndex, 2);
