@@ -1,8 +1,8 @@
 // Version 2.10 packs: the whole folder tree read at open, depth-first without recursion and with
 // every count checked against the file, then the entries' sizes read from their data records in
 // one pass in file order; entries are loaded by their record offsets. Lookups walk the tree folder
-// by folder through name indexes each folder builds on its first lookup; entry indexes number the
-// files in tree order.
+// by folder through the folders' name indexes, built for the whole tree by the first lookup;
+// entry indexes number the files in tree order.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -85,21 +85,27 @@ const char* ReadEntrySizes(ResourcePack* pack, PackSource& source) {
     return nullptr;
 }
 
-// Indexes a folder's subfolder and file names, the first of each folded name kept.
-void IndexNode(PackNode* node) {
-    node->folderIndex.reserve(node->folderNames.size());
-    for (size_t f = 0; f < node->folderNames.size(); ++f)
-        node->folderIndex.emplace(FoldedName(node->folderNames[f]), int32_t(f));
-    node->fileIndex.reserve(node->fileNames.size());
-    for (size_t p = 0; p < node->fileNames.size(); ++p)
-        node->fileIndex.emplace(FoldedName(node->fileNames[p]), int32_t(p));
-    node->indexed = true;
+// Indexes every folder's subfolder and file names, the first of each folded name kept.
+void IndexTree(ResourcePack* pack) {
+    std::vector<PackNode*> pending{pack->root.get()};
+    while (!pending.empty()) {
+        PackNode* node = pending.back();
+        pending.pop_back();
+        node->folderIndex.reserve(node->folderNames.size());
+        for (size_t f = 0; f < node->folderNames.size(); ++f) {
+            node->folderIndex.emplace(FoldedName(node->folderNames[f]), int32_t(f));
+            pending.push_back(node->children[f].get());
+        }
+        node->fileIndex.reserve(node->fileNames.size());
+        for (size_t p = 0; p < node->fileNames.size(); ++p)
+            node->fileIndex.emplace(FoldedName(node->fileNames[p]), int32_t(p));
+    }
+    pack->indexed = true;
 }
 
 // The position of the first subfolder (folder true) or file of node named name ignoring case, or
 // -1.
-int32_t FindInNode(PackNode* node, bool folder, std::string_view name) {
-    if (!node->indexed) IndexNode(node);
+int32_t FindInNode(const PackNode* node, bool folder, std::string_view name) {
     const PackNameIndex& names = folder ? node->folderIndex : node->fileIndex;
     const auto found = names.find(FoldedName(name));
     return found == names.end() ? -1 : found->second;
@@ -208,6 +214,7 @@ int32_t Find210(ResourcePack* pack, const char* name) {
     const char* end = name + std::strlen(name);
     if (begin != end && *begin == '\\') ++begin;
     if (begin != end && end[-1] == '\\') --end;
+    if (!pack->indexed) IndexTree(pack);
     PackNode* node = pack->root.get();
     for (;;) {
         const char* slash = static_cast<const char*>(std::memchr(begin, '\\', size_t(end - begin)));

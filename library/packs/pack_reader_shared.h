@@ -36,8 +36,7 @@ struct PackNode {
     std::vector<uint32_t> fileOffsets;
     std::vector<packreader::Bytes> fileData;
     int32_t firstEntry = 0;  // a node's files have consecutive entry indexes from here
-    // Built when a lookup first passes through this folder.
-    bool indexed = false;
+    // Built for every folder by the pack's first lookup.
     PackNameIndex folderIndex;
     PackNameIndex fileIndex;
 };
@@ -58,8 +57,8 @@ struct ResourcePack {
     // 1.03
     std::vector<uint32_t> recordOffsets;
     std::vector<packreader::Bytes> entryData;
-    // Built by the first lookup in one pass over the records; kept apart from the names the
-    // getters report, which appear only as entries are loaded.
+    // 1.03: built by the first lookup in one pass over the records; kept apart from the names the
+    // getters report, which appear only as entries are loaded. 2.10: the nodes' indexes are built.
     bool indexed = false;
     PackNameIndex nameIndex;
     // 2.10
