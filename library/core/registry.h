@@ -1,12 +1,15 @@
 // The one object registry every kind of library object lives in (images, fonts, banks, sounds,
 // state machines, entities, terrains): owned objects in a growable slot array, 1-based handles,
-// the first emptied slot reused, and a lookup that is the single place where handles are checked.
-// StartableRegistry is the same registry for a module whose objects exist only between its start
-// and stop steps, so no module writes its own null checks around a registry pointer.
+// the lowest emptied slot reused (found through a min-heap of freed slots, so adding costs the
+// same however many objects exist), and a lookup that is the single place where handles are
+// checked. StartableRegistry is the same registry for a module whose objects exist only between its
+// start and stop steps, so no module writes its own null checks around a registry pointer.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <utility>
 #include <vector>
 
@@ -22,8 +25,12 @@ public:
     // A null object is not stored and gives handle 0.
     int32_t Add(std::unique_ptr<T> object) {
         if (!object) return 0;
-        for (size_t i = 0; i < slots.size(); ++i) {
-            if (!slots[i]) {
+        // Entries that no longer name an empty slot (dropped by DeleteAll, or refilled after it)
+        // are skipped here rather than hunted down when they go stale.
+        while (!freed.empty()) {
+            const size_t i = freed.top();
+            freed.pop();
+            if (i < slots.size() && !slots[i]) {
                 slots[i] = std::move(object);
                 return static_cast<int32_t>(i + 1);
             }
@@ -42,7 +49,9 @@ public:
     bool Delete(int32_t handle) {
         if (!Lookup(handle)) return false;
         // Move out first so the destructor runs with the slot already empty.
-        std::unique_ptr<T> doomed = std::move(slots[static_cast<size_t>(handle) - 1]);
+        const size_t i = static_cast<size_t>(handle) - 1;
+        std::unique_ptr<T> doomed = std::move(slots[i]);
+        freed.push(i);
         doomed.reset();
         return true;
     }
@@ -54,6 +63,7 @@ public:
             slots.pop_back();
             doomed.reset();
         }
+        freed = FreedSlots();
     }
 
     // Number of slots ever appended (live or emptied): valid handles are 1 .. Count().
@@ -68,7 +78,9 @@ public:
     }
 
 private:
+    using FreedSlots = std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>>;
     std::vector<std::unique_ptr<T>> slots;
+    FreedSlots freed;  // indexes of emptied slots, lowest on top; may hold stale entries
 };
 
 // A registry that exists from Start to Stop. Before Start and after Stop every lookup finds

@@ -6,6 +6,7 @@
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/sprite_batch.h"
+#include "graphics/state_cache.h"
 
 void EnsureSceneBegun() {
     GraphicsDeviceState& gd = GraphicsDevice();
@@ -42,6 +43,7 @@ long ClearScreen() {
 void DrawScreenVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const ScreenVertex* vertices) {
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return;
+    ReleaseTextureStages();
     device->SetFVF(kScreenVertexFvf);
     const HRESULT result =
         device->DrawPrimitiveUP(type, primitiveCount, vertices, sizeof(ScreenVertex));

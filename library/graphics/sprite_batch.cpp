@@ -37,6 +37,7 @@ void SendRun(SpriteBatch& batch) {
     IDirect3DDevice9* device = D3DDevice();
     const std::uint32_t quads = batch.run.QuadCount();
     if (!device) return;
+    ReleaseTextureStages();
     // Blending goes off and on around the run exactly as it would around each of its quads.
     if (batch.run.Key().opaque) SetRenderStateCached(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetTexture(0, batch.texture.Get());

@@ -24,6 +24,7 @@ struct StateCaches {
     int filterMode = 0;
     StateSink sink = {};
     StateChangeHook beforeChange = nullptr;
+    StageRestore stagesClaimedBy = nullptr;
 
     StateCaches() {
         for (const TrackedState& s : kRenderStateTable)
@@ -82,6 +83,18 @@ StateChangeHook SetStateChangeHook(StateChangeHook hook) {
     StateChangeHook previous = Caches().beforeChange;
     Caches().beforeChange = hook;
     return previous;
+}
+
+void ClaimTextureStages(StageRestore restore) {
+    Caches().stagesClaimedBy = restore;
+}
+
+void ReleaseTextureStages() {
+    const StageRestore restore = Caches().stagesClaimedBy;
+    if (restore == nullptr) return;
+    // Unclaimed first: the put-back sets states, which may send queued sprites, which release.
+    Caches().stagesClaimedBy = nullptr;
+    restore();
 }
 
 void SetRenderStateCached(std::uint32_t state, std::uint32_t value) {

@@ -45,6 +45,14 @@ void ResetRenderStateDefaults();
 void ResetStageStateDefaults();
 void ResetSamplerStateDefaults();
 
+// Texture stages left in states of one drawing path's own (3D mesh surfaces): that path claims
+// them with the function that puts them back as every other draw expects them, and every other
+// draw releases them before it draws. A run of mesh draws then pays for the put-back once, not
+// once per draw. Claiming again replaces the function; releasing unclaimed stages does nothing.
+using StageRestore = void (*)();
+void ClaimTextureStages(StageRestore restore);
+void ReleaseTextureStages();
+
 // What the cache currently believes the device holds (0 for untracked indices).
 std::uint32_t CachedRenderState(std::uint32_t state);
 std::uint32_t CachedStageState(std::uint32_t stage, std::uint32_t state);

@@ -8,6 +8,7 @@
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/sprite_batch.h"
+#include "graphics/state_cache.h"
 #include "images/image_record.h"
 #include "images/images_lifecycle.h"
 #include "core/com_owner.h"
@@ -131,6 +132,7 @@ void DrawTextAt(int32_t x, int32_t y, const EngineString& text, uint8_t centreX,
     // Text outside an open scene would be dropped by the device; sprites drawn before it stay
     // under it.
     FlushSpriteBatch();
+    ReleaseTextureStages();
     EnsureSceneBegun();
     RECT rect = {x, y, x, y};
     font->DrawTextA(nullptr, text.c_str(), -1, &rect, DT_CALCRECT, DrawColor());

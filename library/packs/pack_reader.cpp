@@ -1,5 +1,6 @@
 // The pack reader: opens "1.03" packs (flat, records read lazily) and "2.10" packs (a folder tree
-// read whole at open), finds entries by name, loads and decodes their bytes on demand. Every count,
+// read whole at open), keeps the file open until ClosePack, finds entries by name through indexes
+// built once, loads and decodes their bytes on demand. Every count,
 // offset, size and name field is checked against the file, so a damaged pack is refused at open or
 // leaves the damaged entry unloaded; nothing is read or allocated beyond what the file holds. This
 // file holds the steps both versions share and the public functions; each version's tables are
@@ -37,14 +38,6 @@ std::unique_ptr<char[]> CopyName(const std::string& name) {
     std::unique_ptr<char[]> copy(new char[name.size() + 1]);
     std::memcpy(copy.get(), name.c_str(), name.size() + 1);
     return copy;
-}
-
-bool OpenSource(const ResourcePack* pack, PackSource& source) {
-    if (pack->image != nullptr) {
-        source.OpenMemory(pack->image, pack->imageSize);
-        return true;
-    }
-    return source.Open(pack->path);
 }
 
 Bytes ReadStored(PackSource& source, uint64_t offset, uint32_t count) {
@@ -96,9 +89,10 @@ bool IsPackFile(const char* path) {
 
 namespace {
 
-// Reads the header and the tables behind it from an opened source; a refused pack stays closed
-// with the reason kept.
-ResourcePack* OpenFrom(ResourcePack* pack, PackSource& source) {
+// Reads the header and the tables behind it from an opened source, which an accepted pack keeps;
+// a refused pack stays closed with the reason kept.
+ResourcePack* OpenFrom(ResourcePack* pack, std::unique_ptr<PackSource> owned) {
+    PackSource& source = *owned;
     uint8_t start[8];
     if (!source.ReadAt(0, start, sizeof start) || std::memcmp(start, pf::kMagic, 4) != 0) {
         pack->openFailure = "the file is not a pack";
@@ -114,7 +108,11 @@ ResourcePack* OpenFrom(ResourcePack* pack, PackSource& source) {
     } else {
         why = "the pack's version is neither 1.03 nor 2.10";
     }
-    if (why != nullptr) pack->Fail(why);
+    if (why != nullptr) {
+        pack->Fail(why);
+    } else {
+        pack->source = std::move(owned);
+    }
     return pack;
 }
 
@@ -143,12 +141,11 @@ ResourcePack* OpenPack(const char* path) {
         return pack;
     }
     try {
-        PackSource source;
-        if (path == nullptr || !source.Open(path)) {
+        auto source = std::make_unique<PackSource>();
+        if (path == nullptr || !source->Open(path)) {
             pack->openFailure = "the file cannot be opened";
         } else {
-            OpenFrom(pack, source);
-            if (pack->IsOpen()) pack->path = path;
+            OpenFrom(pack, std::move(source));
         }
         if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPack", path ? path : "");
     } catch (const std::bad_alloc&) {
@@ -168,13 +165,9 @@ ResourcePack* OpenPackMemory(const uint8_t* bytes, size_t size) {
         if (bytes == nullptr) {
             pack->openFailure = "the file cannot be opened";
         } else {
-            PackSource source;
-            source.OpenMemory(bytes, size);
-            OpenFrom(pack, source);
-            if (pack->IsOpen()) {
-                pack->image = bytes;
-                pack->imageSize = size;
-            }
+            auto source = std::make_unique<PackSource>();
+            source->OpenMemory(bytes, size);
+            OpenFrom(pack, std::move(source));
         }
         if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPackMemory");
     } catch (const std::bad_alloc&) {
@@ -214,8 +207,7 @@ void LoadEntries(ResourcePack* pack, int32_t index) {
         const PackFileRef ref = pack->fileRefs[size_t(index)];
         if (ref.node->fileData[size_t(ref.position)]) return;
     }
-    PackSource source;
-    if (!OpenSource(pack, source)) return;
+    PackSource& source = *pack->source;
     if (pack->version == 103) {
         if (index == AllEntries) {
             for (int32_t i = 0; i < pack->entryCount; ++i)
@@ -298,8 +290,7 @@ const std::string& GetPackOpenFailure(const ResourcePack* pack) {
 bool ReadPackEntryInfo(const ResourcePack* pack, int32_t index, PackEntryInfo* info) {
     if (pack == nullptr || !pack->InRange(index)) return false;
     try {
-        PackSource source;
-        if (!OpenSource(pack, source)) return false;
+        PackSource& source = *pack->source;
         return pack->version == 103 ? ReadEntryInfo103(pack, source, index, info)
                                     : ReadEntryInfo210(pack, source, index, info);
     } catch (const std::bad_alloc&) {

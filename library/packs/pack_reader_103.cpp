@@ -1,7 +1,10 @@
 // Version 1.03 packs: a flat table of record offsets checked at open, and each entry's record
 // (name, sizes, method) read only when the entry is asked for, so opening costs one read however
-// many entries the pack holds. Lookups walk the records in order.
+// many entries the pack holds. The first lookup reads every record once, in file order, into a
+// name index; later lookups cost the same however many entries the pack holds.
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "packs/pack_format.h"
 #include "packs/pack_names.h"
@@ -74,18 +77,35 @@ void Load103(ResourcePack* pack, PackSource& source, int32_t index) {
     pack->entryData[i] = DecodeStored(record.method, std::move(stored), storedSize, record.size);
 }
 
-int32_t Find103(ResourcePack* pack, const char* name) {
-    PackSource source;
-    if (!OpenSource(pack, source)) return -1;
-    const size_t nameLength = std::strlen(name);
-    for (int32_t i = 0; i < pack->entryCount; ++i) {
+namespace {
+
+// Keeps, for each folded name, the lowest entry whose record is readable and names it, as a walk
+// from entry 0 would meet it; records that cannot be read are passed over as that walk does.
+void BuildNameIndex103(ResourcePack* pack, PackSource& source) {
+    std::vector<std::pair<uint32_t, int32_t>> inFileOrder;
+    inFileOrder.reserve(size_t(pack->entryCount));
+    for (int32_t i = 0; i < pack->entryCount; ++i)
+        inFileOrder.emplace_back(pack->recordOffsets[size_t(i)], i);
+    std::sort(inFileOrder.begin(), inFileOrder.end());
+    pack->nameIndex.reserve(inFileOrder.size());
+    for (const auto& [offset, i] : inFileOrder) {
         Record103 record;
-        if (!ReadRecord103(source, pack->recordOffsets[size_t(i)], &record)) continue;
-        if (!SameNameIgnoringCase(record.name, std::string_view(name, nameLength))) continue;
-        Load103(pack, source, i);
-        return i;
+        if (!ReadRecord103(source, offset, &record)) continue;
+        auto [slot, added] = pack->nameIndex.emplace(FoldedName(record.name), i);
+        if (!added && i < slot->second) slot->second = i;
     }
-    return -1;
+    pack->indexed = true;
+}
+
+}  // namespace
+
+int32_t Find103(ResourcePack* pack, const char* name) {
+    PackSource& source = *pack->source;
+    if (!pack->indexed) BuildNameIndex103(pack, source);
+    const auto found = pack->nameIndex.find(FoldedName(name));
+    if (found == pack->nameIndex.end()) return -1;
+    Load103(pack, source, found->second);
+    return found->second;
 }
 
 bool ReadEntryInfo103(const ResourcePack* pack, PackSource& source, int32_t index,

@@ -1,7 +1,11 @@
 // Version 2.10 packs: the whole folder tree read at open, depth-first without recursion and with
-// every count checked against the file, then entries loaded by their record offsets. Lookups walk
-// the tree folder by folder; entry indexes number the files in tree order.
+// every count checked against the file, then the entries' sizes read from their data records in
+// one pass in file order; entries are loaded by their record offsets. Lookups walk the tree folder
+// by folder through the folders' name indexes, built for the whole tree by the first lookup;
+// entry indexes number the files in tree order.
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "packs/pack_format.h"
 #include "packs/pack_names.h"
@@ -18,7 +22,8 @@ namespace {
 constexpr uint32_t kMaxFolderDepth = 256;
 
 // Reads one folder node at *offset (counts, subfolder entries, file entries) and advances *offset
-// past it; its children follow in the file and are read by the caller.
+// past it; its children follow in the file and are read by the caller. Data records are only
+// checked to lie inside the file here; their sizes are read afterwards, in file order.
 const char* ReadNode(ResourcePack* pack, PackSource& source, uint64_t* offset, PackNode* node,
                      uint32_t* subfolders) {
     uint8_t counts[pf::kNodeCounts210];
@@ -31,11 +36,14 @@ const char* ReadNode(ResourcePack* pack, PackSource& source, uint64_t* offset, P
     if (uint64_t(files) > uint64_t(pack->entryCount) - pack->fileRefs.size())
         return "the folder tree holds more files than the header's total";
 
-    uint8_t entry[pf::kNodeEntry210];
+    // The entries are inside the file (checked above), so they are read in one go.
+    std::vector<uint8_t> entries(size_t(folders + files) * pf::kNodeEntry210);
+    if (!source.ReadAt(*offset, entries.data(), entries.size()))
+        return folders > 0 ? "a folder entry cannot be read" : "a file entry cannot be read";
+    *offset += entries.size();
+    const uint8_t* entry = entries.data();
     node->folderNames.resize(folders);
-    for (uint32_t i = 0; i < folders; ++i) {
-        if (!source.ReadAt(*offset, entry, sizeof entry)) return "a folder entry cannot be read";
-        *offset += sizeof entry;
+    for (uint32_t i = 0; i < folders; ++i, entry += pf::kNodeEntry210) {
         if (!NameFromField(entry, pf::kName210, &node->folderNames[i]))
             return "a folder name has no terminator";
     }
@@ -43,24 +51,64 @@ const char* ReadNode(ResourcePack* pack, PackSource& source, uint64_t* offset, P
     node->fileNames.resize(files);
     node->fileOffsets.resize(files);
     node->fileData.resize(files);
-    uint8_t sizeField[4];
-    for (uint32_t i = 0; i < files; ++i) {
-        if (!source.ReadAt(*offset, entry, sizeof entry)) return "a file entry cannot be read";
-        *offset += sizeof entry;
+    for (uint32_t i = 0; i < files; ++i, entry += pf::kNodeEntry210) {
         if (!NameFromField(entry, pf::kName210, &node->fileNames[i]))
             return "a file name has no terminator";
         const uint32_t record = pf::ReadLe32(entry + pf::kName210);
-        if (!source.ReadAt(record, sizeField, 4) || !source.Holds(record, pf::kRecord210))
+        if (!source.Holds(record, pf::kRecord210))
             return "a file's data record lies outside the file";
         node->fileOffsets[i] = record;
         const int32_t k = int32_t(pack->fileRefs.size());
         pack->fileRefs.push_back(PackFileRef{node, int32_t(i)});
         pack->entryNames[size_t(k)] = CopyName(node->fileNames[i]);
-        pack->entrySizes[size_t(k)] = int32_t(pf::ReadLe32(sizeField));
     }
     node->children.resize(folders);
     *subfolders = folders;
     return nullptr;
+}
+
+// The decoded size each data record starts with, read for every entry in file order.
+const char* ReadEntrySizes(ResourcePack* pack, PackSource& source) {
+    std::vector<std::pair<uint32_t, int32_t>> inFileOrder;
+    inFileOrder.reserve(pack->fileRefs.size());
+    for (size_t k = 0; k < pack->fileRefs.size(); ++k) {
+        const PackFileRef ref = pack->fileRefs[k];
+        inFileOrder.emplace_back(ref.node->fileOffsets[size_t(ref.position)], int32_t(k));
+    }
+    std::sort(inFileOrder.begin(), inFileOrder.end());
+    uint8_t sizeField[4];
+    for (const auto& [record, k] : inFileOrder) {
+        if (!source.ReadAt(record, sizeField, 4))
+            return "a file's data record lies outside the file";
+        pack->entrySizes[size_t(k)] = int32_t(pf::ReadLe32(sizeField));
+    }
+    return nullptr;
+}
+
+// Indexes every folder's subfolder and file names, the first of each folded name kept.
+void IndexTree(ResourcePack* pack) {
+    std::vector<PackNode*> pending{pack->root.get()};
+    while (!pending.empty()) {
+        PackNode* node = pending.back();
+        pending.pop_back();
+        node->folderIndex.reserve(node->folderNames.size());
+        for (size_t f = 0; f < node->folderNames.size(); ++f) {
+            node->folderIndex.emplace(FoldedName(node->folderNames[f]), int32_t(f));
+            pending.push_back(node->children[f].get());
+        }
+        node->fileIndex.reserve(node->fileNames.size());
+        for (size_t p = 0; p < node->fileNames.size(); ++p)
+            node->fileIndex.emplace(FoldedName(node->fileNames[p]), int32_t(p));
+    }
+    pack->indexed = true;
+}
+
+// The position of the first subfolder (folder true) or file of node named name ignoring case, or
+// -1.
+int32_t FindInNode(const PackNode* node, bool folder, std::string_view name) {
+    const PackNameIndex& names = folder ? node->folderIndex : node->fileIndex;
+    const auto found = names.find(FoldedName(name));
+    return found == names.end() ? -1 : found->second;
 }
 
 void CollectFolders(const PackNode* node, const std::string& prefix,
@@ -128,7 +176,7 @@ const char* Open210(ResourcePack* pack, PackSource& source) {
     }
     if (pack->fileRefs.size() != total)
         return "the header's file total disagrees with the folder tree";
-    return nullptr;
+    return ReadEntrySizes(pack, source);
 }
 
 void Load210(PackSource& source, PackNode* node, int32_t position) {
@@ -166,32 +214,20 @@ int32_t Find210(ResourcePack* pack, const char* name) {
     const char* end = name + std::strlen(name);
     if (begin != end && *begin == '\\') ++begin;
     if (begin != end && end[-1] == '\\') --end;
+    if (!pack->indexed) IndexTree(pack);
     PackNode* node = pack->root.get();
     for (;;) {
         const char* slash = static_cast<const char*>(std::memchr(begin, '\\', size_t(end - begin)));
         if (slash == nullptr) break;
-        PackNode* next = nullptr;
-        for (size_t f = 0; f < node->folderNames.size(); ++f) {
-            if (SameNameIgnoringCase(node->folderNames[f],
-                                     std::string_view(begin, size_t(slash - begin)))) {
-                next = node->children[f].get();
-                break;
-            }
-        }
-        if (next == nullptr) return -1;
-        node = next;
+        const int32_t f = FindInNode(node, true, std::string_view(begin, size_t(slash - begin)));
+        if (f < 0) return -1;
+        node = node->children[size_t(f)].get();
         begin = slash + 1;
     }
-    for (size_t p = 0; p < node->fileNames.size(); ++p) {
-        if (!SameNameIgnoringCase(node->fileNames[p], std::string_view(begin, size_t(end - begin))))
-            continue;
-        if (!node->fileData[p]) {
-            PackSource source;
-            if (OpenSource(pack, source)) Load210(source, node, int32_t(p));
-        }
-        return node->firstEntry + int32_t(p);
-    }
-    return -1;
+    const int32_t p = FindInNode(node, false, std::string_view(begin, size_t(end - begin)));
+    if (p < 0) return -1;
+    if (!node->fileData[size_t(p)]) Load210(*pack->source, node, p);
+    return node->firstEntry + p;
 }
 
 bool ReadEntryInfo210(const ResourcePack* pack, PackSource& source, int32_t index,

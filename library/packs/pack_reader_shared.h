@@ -1,13 +1,15 @@
-// What the pack reader's parts share: the open pack with its per-format tables, the folder tree of
-// a "2.10" pack, and the steps both formats take (reading a name field, reading and decoding an
-// entry's stored bytes). pack_reader.cpp holds the public functions and hands format work to
-// pack_reader_103.cpp and pack_reader_210.cpp.
+// What the pack reader's parts share: the open pack with its per-format tables and its source
+// (held open from OpenPack to ClosePack), the folder tree of a "2.10" pack, the name indexes both
+// formats build on their first lookup, and the steps both formats take (reading a name field,
+// reading and decoding an entry's stored bytes). pack_reader.cpp holds the public functions and
+// hands format work to pack_reader_103.cpp and pack_reader_210.cpp.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "packs/pack_reader.h"
@@ -23,6 +25,9 @@ using Bytes = std::unique_ptr<uint8_t, FreeDeleter>;
 
 }  // namespace packreader
 
+// Folded name (pack_names.h) to the position of the first name that folds to it.
+using PackNameIndex = std::unordered_map<std::string, int32_t>;
+
 struct PackNode {
     PackNode* parent = nullptr;
     std::vector<std::unique_ptr<PackNode>> children;
@@ -31,6 +36,9 @@ struct PackNode {
     std::vector<uint32_t> fileOffsets;
     std::vector<packreader::Bytes> fileData;
     int32_t firstEntry = 0;  // a node's files have consecutive entry indexes from here
+    // Built for every folder by the pack's first lookup.
+    PackNameIndex folderIndex;
+    PackNameIndex fileIndex;
 };
 
 struct PackFileRef {
@@ -40,16 +48,19 @@ struct PackFileRef {
 
 struct ResourcePack {
     int32_t version = 0;
-    std::string path;
-    const uint8_t* image = nullptr;  // the caller's bytes of a pack opened from memory, else null
-    size_t imageSize = 0;
     std::string openFailure;
+    // The file (or memory image) every operation reads; null while the pack is closed.
+    std::unique_ptr<PackSource> source;
     int32_t entryCount = 0;
     std::vector<std::unique_ptr<char[]>> entryNames;
     std::vector<int32_t> entrySizes;
     // 1.03
     std::vector<uint32_t> recordOffsets;
     std::vector<packreader::Bytes> entryData;
+    // 1.03: built by the first lookup in one pass over the records; kept apart from the names the
+    // getters report, which appear only as entries are loaded. 2.10: the nodes' indexes are built.
+    bool indexed = false;
+    PackNameIndex nameIndex;
     // 2.10
     std::vector<PackFileRef> fileRefs;
     std::unique_ptr<PackNode> root;
@@ -71,8 +82,6 @@ Bytes AllocateBytes(uint64_t size);
 // The name in a fixed field, or false when the field holds no terminator.
 bool NameFromField(const uint8_t* field, size_t fieldSize, std::string* name);
 std::unique_ptr<char[]> CopyName(const std::string& name);
-// Opens the pack's bytes again for one operation: its memory image or its file.
-bool OpenSource(const ResourcePack* pack, PackSource& source);
 // count stored bytes at offset, or null when they are not all inside the pack.
 Bytes ReadStored(PackSource& source, uint64_t offset, uint32_t count);
 // Decodes stored bytes of the given method into exactly size bytes; null when they do not decode
@@ -85,7 +94,7 @@ Bytes DecodeStored(uint8_t method, Bytes stored, uint32_t storedSize, uint32_t s
 const char* Open103(ResourcePack* pack, PackSource& source);
 // (Re)loads an entry: name and size once its record is readable, data once it decodes.
 void Load103(ResourcePack* pack, PackSource& source, int32_t index);
-// The first entry whose record names name (ignoring case), loaded; -1 when none does.
+// The first entry whose readable record names name (ignoring case), loaded; -1 when none does.
 int32_t Find103(ResourcePack* pack, const char* name);
 bool ReadEntryInfo103(const ResourcePack* pack, PackSource& source, int32_t index,
                       PackEntryInfo* info);

@@ -1,11 +1,17 @@
-// Bounded reads from a pack file with the C runtime's buffered files, using 64-bit seeks so that
-// a pack near the 4 GiB its 32-bit offsets can address is read correctly on every target; a pack
-// image in memory is copied from under the same bounds.
+// Bounded reads from a pack file through a window of its own (the C runtime's buffer is switched
+// off: it is dropped on every seek), using 64-bit seeks so that a pack near the 4 GiB its 32-bit
+// offsets can address is read correctly on every target; a pack image in memory is copied from
+// under the same bounds.
 #include "packs/pack_source.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
+
+// Window size: a few records of either version and a small entry's bytes, while a read of one
+// record alone stays about as cheap as reading just its bytes.
+constexpr size_t kWindowSize = 4096;
 
 int SeekTo(std::FILE* file, uint64_t offset, int origin) {
 #ifdef _WIN32
@@ -33,6 +39,7 @@ bool PackSource::Open(const std::string& path) {
     if (file != nullptr || memory != nullptr) return false;
     file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
+    std::setvbuf(file, nullptr, _IONBF, 0);
     if (SeekTo(file, 0, SEEK_END) != 0) return false;
     const int64_t end = Tell(file);
     if (end < 0 || SeekTo(file, 0, SEEK_SET) != 0) return false;
@@ -54,6 +61,22 @@ bool PackSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
         return true;
     }
     if (file == nullptr) return false;
+    if (count > kWindowSize / 2) return ReadFile(offset, buffer, count);
+    const bool inWindow =
+        offset >= windowStart && offset + count <= windowStart + uint64_t(window.size());
+    if (!inWindow) {
+        window.resize(size_t(std::min<uint64_t>(kWindowSize, size - offset)));
+        windowStart = offset;
+        if (!ReadFile(offset, window.data(), window.size())) {
+            window.clear();
+            return false;
+        }
+    }
+    if (count > 0) std::memcpy(buffer, window.data() + (offset - windowStart), count);
+    return true;
+}
+
+bool PackSource::ReadFile(uint64_t offset, void* buffer, size_t count) {
     if (offset != position) {
         if (SeekTo(file, offset, SEEK_SET) != 0) {
             position = ~uint64_t(0);

@@ -1,12 +1,15 @@
-// A pack file opened for the length of one reader operation, or a pack image in memory read the
-// same way. Every read names its absolute offset and is refused when it would pass the end, so a
-// forged offset or size can never make the reader read, or allocate for, bytes the pack lacks.
+// A pack file held open for the pack's lifetime, or a pack image in memory read the same way.
+// Every read names its absolute offset and is refused when it would pass the end, so a forged
+// offset or size can never make the reader read, or allocate for, bytes the pack lacks. Small
+// reads are served from a window of the file read once, so walking a pack's records in file order
+// costs one system call per window rather than a seek and a read per record.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class PackSource {
 public:
@@ -28,8 +31,13 @@ public:
     bool ReadAt(uint64_t offset, void* buffer, size_t count);
 
 private:
+    // Reads straight from the file at offset, seeking only when the file is elsewhere.
+    bool ReadFile(uint64_t offset, void* buffer, size_t count);
+
     std::FILE* file = nullptr;
     const uint8_t* memory = nullptr;
     uint64_t size = 0;
-    uint64_t position = 0;
+    uint64_t position = 0;  // of the file, as the last read left it
+    std::vector<uint8_t> window;
+    uint64_t windowStart = 0;
 };

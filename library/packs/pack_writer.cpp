@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "ardelix/files.h"
 #include "ardelix/packs.h"
@@ -35,14 +37,18 @@ struct WriterNode {
     std::vector<std::unique_ptr<WriterNode>> children;
     std::vector<std::string> fileNames;
     std::vector<size_t> files;  // indexes into the layout's files
+    // Folded names, so that merging folders and refusing duplicate files cost the same however
+    // many names a folder holds.
+    std::unordered_map<std::string, WriterNode*> childByName;
+    std::unordered_set<std::string> foldedFileNames;
 
     WriterNode* Child(const std::string& name) {
-        for (size_t i = 0; i < folderNames.size(); ++i) {
-            if (SameNameIgnoringCase(folderNames[i], name)) return children[i].get();
-        }
+        auto [slot, added] = childByName.emplace(FoldedName(name), nullptr);
+        if (!added) return slot->second;
         folderNames.push_back(name);
         children.push_back(std::make_unique<WriterNode>());
-        return children.back().get();
+        slot->second = children.back().get();
+        return slot->second;
     }
 };
 
@@ -74,11 +80,9 @@ bool BuildTree(const PackLayout& layout, WriterNode* root, std::string* error) {
             if (!CheckName(parts[p], pf::kName210, layout.files[i].path, error)) return false;
             if (p + 1 < parts.size()) node = node->Child(parts[p]);
         }
-        for (const std::string& existing : node->fileNames) {
-            if (SameNameIgnoringCase(existing, parts.back())) {
-                *error = "two entries named '" + layout.files[i].path + "' (names ignore case)";
-                return false;
-            }
+        if (!node->foldedFileNames.insert(FoldedName(parts.back())).second) {
+            *error = "two entries named '" + layout.files[i].path + "' (names ignore case)";
+            return false;
         }
         node->fileNames.push_back(parts.back());
         node->files.push_back(i);
@@ -229,14 +233,13 @@ bool WritePackFile(const std::string& outPath, int version, const PackLayout& la
     std::vector<size_t> order;
     uint64_t dataStart = 0;
     if (version == 103) {
+        std::unordered_set<std::string> seen;
         for (size_t i = 0; i < layout.files.size(); ++i) {
             if (!CheckName(layout.files[i].path, pf::kName103, layout.files[i].path, error))
                 return false;
-            for (size_t j = 0; j < i; ++j) {
-                if (SameNameIgnoringCase(layout.files[j].path, layout.files[i].path)) {
-                    *error = "two entries named '" + layout.files[i].path + "' (names ignore case)";
-                    return false;
-                }
+            if (!seen.insert(FoldedName(layout.files[i].path)).second) {
+                *error = "two entries named '" + layout.files[i].path + "' (names ignore case)";
+                return false;
             }
             order.push_back(i);
         }

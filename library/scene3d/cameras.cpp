@@ -109,6 +109,7 @@ void SetCameraSkySphere(const EngineString& textureFile, int32_t segments) {
     if (camera->skyHandle != 0) DeleteEntity(camera->skyHandle);
     camera->skyHandle = NewSphereMesh(segments, 0);
     if (camera->skyHandle == 0) return;
+    FindMesh(camera->skyHandle)->skyOf = camera;
     // Radius 2, mirrored in z so the triangles face inward.
     ScaleMeshVertices(camera->skyHandle, 2.0f, 2.0f, -2.0f);
     SetMeshTexture(camera->skyHandle, textureFile, 0, 0);

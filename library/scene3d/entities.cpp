@@ -40,6 +40,21 @@ int32_t RegisterEntity(std::unique_ptr<Entity> entity) {
     return handle;
 }
 
+void AttachToParent(Entity& child, Entity* parent) {
+    if (child.parent != nullptr) {
+        // Swap-remove: the last sibling takes the leaving child's place.
+        std::vector<Entity*>& siblings = child.parent->children;
+        Entity* last = siblings.back();
+        siblings[child.placeInParent] = last;
+        last->placeInParent = child.placeInParent;
+        siblings.pop_back();
+    }
+    child.parent = parent;
+    if (parent == nullptr) return;
+    child.placeInParent = parent->children.size();
+    parent->children.push_back(&child);
+}
+
 Entity* FindEntity(int32_t handle) {
     const SceneState& scene = Scene();
     return scene.entities.Lookup(handle);
@@ -70,17 +85,22 @@ void StoreVector(D3DXVECTOR3* out, Vec3 v) {
 }
 
 // Children of a dying entity stop reading its matrix and keep the last one they saw; a camera
-// whose sky sphere dies forgets the handle, so a later entity in that slot is not taken for it.
-void LetGoOf(const Entity& doomed) {
-    Scene().entities.ForEach([&doomed](int32_t, Entity& e) {
-        if (e.parent == &doomed) {
-            e.frozenParent = doomed.frame.matrix;
-            e.hasFrozenParent = true;
-            e.parent = nullptr;
-        }
-        if (e.kind == EntityKindCamera && static_cast<CameraEntity&>(e).skyHandle == doomed.handle)
-            static_cast<CameraEntity&>(e).skyHandle = 0;
-    });
+// whose sky sphere dies forgets the handle, so a later entity in that slot is not taken for it;
+// the entity leaves its own parent's list.
+void LetGoOf(Entity& doomed) {
+    for (Entity* child : doomed.children) {
+        child->frozenParent = doomed.frame.matrix;
+        child->hasFrozenParent = true;
+        child->parent = nullptr;
+    }
+    doomed.children.clear();
+    AttachToParent(doomed, nullptr);
+    if (doomed.kind == EntityKindMesh) {
+        MeshEntity& mesh = static_cast<MeshEntity&>(doomed);
+        if (mesh.skyOf != nullptr && mesh.skyOf->skyHandle == doomed.handle)
+            mesh.skyOf->skyHandle = 0;
+        mesh.skyOf = nullptr;
+    }
 }
 
 Vec3 PositionOf(const Entity& e, uint8_t world) {
@@ -281,7 +301,7 @@ int32_t DuplicateMesh(int32_t handle) {
     copy->frame.right = source->frame.right;
     copy->frame.up = source->frame.up;
     copy->frame.forward = source->frame.forward;
-    copy->parent = source->parent;
+    AttachToParent(*copy, source->parent);
     copy->hasFrozenParent = source->hasFrozenParent;
     copy->frozenParent = source->frozenParent;
     copy->SetPosition(source->frame.position);

@@ -29,6 +29,7 @@ void SetWorld(const Mat4& m) {
 }
 
 void TexturedStages(IDirect3DTexture9* texture) {
+    ReleaseTextureStages();
     SetStageStateCached(0, D3DTSS_TEXCOORDINDEX, 0);
     SetStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     SetStageStateCached(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -86,6 +87,7 @@ void DrawLine3D(float x1, float y1, float z1, float x2, float y2, float z2) {
     const ColourVertex line[2] = {{x1, y1, z1, colour, 0, 0, 0, 0},
                                   {x2, y2, z2, colour, 0, 0, 0, 0}};
     EnsureSceneBegun();
+    ReleaseTextureStages();
     SetWorld(IdentityMatrix());
     SetRenderStateCached(D3DRS_LIGHTING, 0);
     device->SetTexture(0, nullptr);

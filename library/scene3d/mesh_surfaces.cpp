@@ -7,6 +7,7 @@
 #include "core/failure_trace.h"
 #include "graphics/device_state.h"
 #include "graphics/draw2d.h"
+#include "graphics/sprite_batch.h"
 #include "graphics/state_cache.h"
 #include "scene3d/scene_records.h"
 
@@ -133,48 +134,11 @@ void SetStageTexture(Surface& surface, IDirect3DTexture9* texture, int32_t stage
     surface.textureModes[stage] = 0;
 }
 
-void DrawSurface(const Surface& surface, bool lit) {
-    IDirect3DDevice9* device = D3DDevice();
-    if (!device || !surface.vertexBuffer || !surface.indexBuffer) return;
-    EnsureSceneBegun();
-    SetRenderStateCached(D3DRS_ZENABLE, Scene().surfaceDepthTest ? 1 : 0);
-    SetRenderStateCached(D3DRS_LIGHTING, lit ? 1 : 0);
-    device->SetMaterial(&surface.material);
-    for (DWORD stage = 0; stage < 2; ++stage) {
-        SetStageStateCached(stage, D3DTSS_TEXCOORDINDEX, stage);
-        SetStageStateCached(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        device->SetTexture(stage, nullptr);
-        SetStageStateCached(stage, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    }
-    uint32_t remaining = surface.textureCount;
-    for (DWORD stage = 0; stage < 2; ++stage) {
-        IDirect3DTexture9* texture = surface.textures[stage];
-        if (!texture || remaining == 0) {
-            SetStageStateCached(stage, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-            SetStageStateCached(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-            device->SetTexture(stage, nullptr);
-            continue;
-        }
-        if (surface.textureModes[stage] == 1) {
-            device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage),
-                                 &kSphereMapMatrix);
-            SetStageStateCached(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-            SetStageStateCached(stage, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
-        } else {
-            SetStageStateCached(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-        }
-        SetStageStateCached(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTexture(stage, texture);
-        --remaining;
-    }
-    device->SetStreamSource(0, surface.vertexBuffer.Get(), 0, surface.vertexStride);
-    device->SetIndices(surface.indexBuffer.Get());
-    const HRESULT drawn =
-        device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(surface.primitiveType), 0, 0,
-                                     surface.vertexCount, 0, surface.primitiveCount);
-    if (FAILED(drawn)) TraceFailedCall("DrawIndexedPrimitive", drawn, "DrawSurface");
-    // Stages as 2D drawing expects them. A sphere-mapped stage would otherwise leave its
-    // texture transform and camera-space coordinates to every later draw (images, billboards).
+namespace {
+
+// Stages as every draw but a mesh surface's expects them. A sphere-mapped stage would otherwise
+// leave its texture transform and camera-space coordinates to later draws (images, billboards).
+void RestoreFlatStages() {
     for (DWORD stage = 0; stage < 2; ++stage) {
         SetStageStateCached(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
         SetStageStateCached(stage, D3DTSS_TEXCOORDINDEX, stage);
@@ -183,7 +147,48 @@ void DrawSurface(const Surface& surface, bool lit) {
     SetStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     SetStageStateCached(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     SetStageStateCached(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    device->SetTexture(1, nullptr);
+    if (IDirect3DDevice9* device = D3DDevice()) device->SetTexture(1, nullptr);
+}
+
+}  // namespace
+
+// Each stage's states are set once, to what this surface needs, and the stages stay claimed
+// after the draw (state_cache.h): the next surface sends only what differs, and the first other
+// draw puts them back.
+void DrawSurface(const Surface& surface, bool lit) {
+    IDirect3DDevice9* device = D3DDevice();
+    if (!device || !surface.vertexBuffer || !surface.indexBuffer) return;
+    EnsureSceneBegun();
+    // Sprites queued before the surface are drawn before it, whether or not a state changes.
+    FlushSpriteBatch();
+    SetRenderStateCached(D3DRS_ZENABLE, Scene().surfaceDepthTest ? 1 : 0);
+    SetRenderStateCached(D3DRS_LIGHTING, lit ? 1 : 0);
+    device->SetMaterial(&surface.material);
+    uint32_t remaining = surface.textureCount;
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        IDirect3DTexture9* texture = surface.textures[stage];
+        const bool textured = texture && remaining > 0;
+        const bool sphereMapped = textured && surface.textureModes[stage] == 1;
+        if (sphereMapped) {
+            device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage),
+                                 &kSphereMapMatrix);
+        }
+        SetStageStateCached(stage, D3DTSS_TEXTURETRANSFORMFLAGS,
+                            sphereMapped ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
+        SetStageStateCached(stage, D3DTSS_TEXCOORDINDEX,
+                            sphereMapped ? D3DTSS_TCI_CAMERASPACENORMAL : stage);
+        SetStageStateCached(stage, D3DTSS_COLOROP, textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
+        SetStageStateCached(stage, D3DTSS_ALPHAOP, textured ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+        device->SetTexture(stage, textured ? texture : nullptr);
+        if (textured) --remaining;
+    }
+    device->SetStreamSource(0, surface.vertexBuffer.Get(), 0, surface.vertexStride);
+    device->SetIndices(surface.indexBuffer.Get());
+    const HRESULT drawn =
+        device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(surface.primitiveType), 0, 0,
+                                     surface.vertexCount, 0, surface.primitiveCount);
+    if (FAILED(drawn)) TraceFailedCall("DrawIndexedPrimitive", drawn, "DrawSurface");
+    ClaimTextureStages(RestoreFlatStages);
 }
 
 void DrawMesh(MeshEntity& mesh, bool immediate, bool lit) {

@@ -24,7 +24,7 @@ std::unique_ptr<MeshEntity> MeshOfOneSurface(const char* name, PrimitiveShape sh
 
 int32_t RegisterMeshEntity(std::unique_ptr<MeshEntity> mesh, int32_t parent) {
     // Looked up before registering: the new mesh may take the slot of an emptied parent handle.
-    if (const Entity* p = FindEntity(parent)) mesh->parent = p;
+    AttachToParent(*mesh, FindEntity(parent));
     return RegisterEntity(std::move(mesh));
 }
 

@@ -76,7 +76,11 @@ public:
 
     EngineString name;
     EntityFrame frame;
-    const Entity* parent = nullptr;
+    // Set only through AttachToParent, which also lists the child with its parent, so deleting
+    // an entity visits its own children and nothing else.
+    Entity* parent = nullptr;
+    std::vector<Entity*> children;
+    size_t placeInParent = 0;  // this entity's index in parent->children
     bool hasFrozenParent = false;
     Mat4 frozenParent;
     float radius = 0.0f;
@@ -84,6 +88,8 @@ public:
     int32_t handle = 0;
     int32_t kind;
 };
+
+class CameraEntity;
 
 class MeshEntity : public Entity {
 public:
@@ -93,6 +99,7 @@ public:
     uint8_t inFrustum = 1;
     float viewDepth = 0.0f;
     std::vector<std::unique_ptr<Surface>> surfaces;
+    CameraEntity* skyOf = nullptr;  // the camera whose sky sphere this mesh is
 };
 
 class LightEntity : public Entity {
@@ -142,6 +149,8 @@ SceneState& Scene();
 int32_t RegisterEntity(std::unique_ptr<Entity> entity);
 // Links the parent (when that handle names an entity) and registers the mesh.
 int32_t RegisterMeshEntity(std::unique_ptr<MeshEntity> mesh, int32_t parent);
+// Makes child read parent's matrix (parent may be null: no parent).
+void AttachToParent(Entity& child, Entity* parent);
 Entity* FindEntity(int32_t handle);
 MeshEntity* FindMesh(int32_t handle);
 LightEntity* FindLight(int32_t handle);

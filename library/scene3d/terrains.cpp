@@ -170,6 +170,7 @@ void DrawTerrain(int32_t handle) {
     IDirect3DDevice9* device = D3DDevice();
     if (!terrain || !device || !terrain->field.root) return;
     EnsureSceneBegun();
+    ReleaseTextureStages();
     device->SetTransform(D3DTS_WORLD, &terrain->matrix);
     SetRenderStateCached(D3DRS_LIGHTING, 0);
     SetStageStateCached(0, D3DTSS_TEXCOORDINDEX, 0);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/registry.h"
@@ -32,6 +34,79 @@ TEST(Registry, HandlesAreReusedFromTheFirstEmptySlot) {
     EXPECT_EQ(registry.Add(std::make_unique<Tracked>(5, &destroyed)), 2);
     EXPECT_EQ(registry.Add(std::make_unique<Tracked>(6, &destroyed)), 4);
     EXPECT_EQ(registry.Lookup(2)->id, 5);
+}
+
+// Each case fills `start` slots, deletes the listed handles in that order, then adds objects and
+// expects them to take these handles: the lowest empty slot each time, then new slots at the end.
+struct ReuseCase {
+    int start;
+    std::vector<int32_t> deleted;
+    std::vector<int32_t> expected;
+};
+
+TEST(Registry, AddTakesTheLowestEmptySlotWhateverTheDeletionOrder) {
+    const ReuseCase cases[] = {
+        {5, {5, 1, 3}, {1, 3, 5, 6}},
+        {5, {2, 4, 1}, {1, 2, 4, 6}},
+        {6, {6, 5, 4}, {4, 5, 6, 7}},
+        {4, {4}, {4, 5}},
+        {3, {1, 2, 3}, {1, 2, 3, 4}},
+        {8, {7, 2, 7, 2, 5}, {2, 5, 7, 9}},  // deleting twice frees once
+        {1, {1}, {1, 2}},
+        {0, {1}, {1, 2}},
+    };
+    for (const ReuseCase& c : cases) {
+        std::vector<int> destroyed;
+        Registry<Tracked> registry;
+        for (int i = 1; i <= c.start; ++i)
+            registry.Add(std::make_unique<Tracked>(i, &destroyed));
+        for (int32_t handle : c.deleted)
+            registry.Delete(handle);
+        std::vector<int32_t> got;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            got.push_back(registry.Add(std::make_unique<Tracked>(100, &destroyed)));
+        EXPECT_EQ(got, c.expected) << "start " << c.start;
+    }
+}
+
+// Long mixed runs of adds and deletes against a model that scans for the first empty slot.
+TEST(Registry, ReuseMatchesAFirstEmptySlotScanOverLongRuns) {
+    std::mt19937 random(20261218);
+    for (int run = 0; run < 20; ++run) {
+        std::vector<int> destroyed;
+        Registry<Tracked> registry;
+        std::vector<bool> live;  // the model: live[i] for handle i + 1
+        for (int step = 0; step < 2000; ++step) {
+            if (random() % 3 != 0 || live.empty()) {
+                size_t first = 0;
+                while (first < live.size() && live[first])
+                    ++first;
+                if (first == live.size()) live.push_back(false);
+                live[first] = true;
+                ASSERT_EQ(registry.Add(std::make_unique<Tracked>(step, &destroyed)),
+                          int32_t(first + 1))
+                    << "run " << run << " step " << step;
+            } else {
+                const size_t pick = random() % live.size();
+                EXPECT_EQ(registry.Delete(int32_t(pick + 1)), bool(live[pick]));
+                live[pick] = false;
+            }
+        }
+        EXPECT_EQ(registry.Count(), int32_t(live.size()));
+    }
+}
+
+// After DeleteAll the handles start from 1 again, whatever was freed before.
+TEST(Registry, DeleteAllForgetsTheFreedSlots) {
+    std::vector<int> destroyed;
+    Registry<Tracked> registry;
+    for (int i = 1; i <= 5; ++i)
+        registry.Add(std::make_unique<Tracked>(i, &destroyed));
+    registry.Delete(4);
+    registry.Delete(2);
+    registry.DeleteAll();
+    for (int32_t expected = 1; expected <= 6; ++expected)
+        EXPECT_EQ(registry.Add(std::make_unique<Tracked>(10, &destroyed)), expected);
 }
 
 TEST(Registry, InvalidHandlesFindNothing) {

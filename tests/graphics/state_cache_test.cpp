@@ -248,4 +248,32 @@ TEST(StateChangeHook, RunsBeforeEveryStateSentAndNeverForAnUnchangedValue) {
     SetStageStateForced(0, kColorOp, 4);
 }
 
+// Claimed stages are put back once, by the first release after the claim; the put-back runs with
+// the claim already gone, so a release it causes (through the change hook) does not run it again.
+int restores = 0;
+void CountRestore() {
+    ++restores;
+    ReleaseTextureStages();  // as a sprite flush sent by the put-back's own state changes would
+}
+void OtherRestore() {
+    restores += 100;
+}
+
+TEST(StateCacheStageClaim, TheFirstReleaseAfterAClaimPutsTheStagesBack) {
+    restores = 0;
+    ReleaseTextureStages();
+    EXPECT_EQ(restores, 0);
+    ClaimTextureStages(CountRestore);
+    ClaimTextureStages(CountRestore);
+    EXPECT_EQ(restores, 0);
+    ReleaseTextureStages();
+    EXPECT_EQ(restores, 1);
+    ReleaseTextureStages();
+    EXPECT_EQ(restores, 1);
+    ClaimTextureStages(CountRestore);
+    ClaimTextureStages(OtherRestore);
+    ReleaseTextureStages();
+    EXPECT_EQ(restores, 101);
+}
+
 }  // namespace

@@ -217,6 +217,94 @@ TEST(PackReader, NamesOf103EntriesAreKnownOnlyOnceLoaded) {
     std::remove("lazy.qdf");
 }
 
+// Writes name (with its terminator) over the name field at offset.
+void PatchName(Bytes* bytes, size_t offset, const std::string& name) {
+    std::copy(name.c_str(), name.c_str() + name.size() + 1, bytes->begin() + long(offset));
+}
+
+// A 1.03 pack holding one name twice in different case, with the records of entries 1 and 3
+// swapped in the file so that file order and entry order disagree: the lowest entry wins, a
+// record whose name is damaged is passed over, and names still become known only as entries load.
+TEST(PackReader, Lookups103FindTheFirstEntryOfANameIgnoringCase) {
+    PackLayout layout;
+    layout.files = {{"first.txt", Text(10, 1)},
+                    {"Dup.txt", Text(20, 2)},
+                    {"second.txt", Text(30, 3)},
+                    {"other.txt", Text(40, 4)}};
+    WritePack("dup103.qdf", 103, layout, PackEncoding::Raw);
+    Bytes bytes = ReadWholeFile("dup103.qdf");
+    const uint32_t record1 = Read32(bytes, 12 + 4), record3 = Read32(bytes, 12 + 12);
+    PatchName(&bytes, record3, "DUP.TXT");
+    Patch32(&bytes, 12 + 4, record3);
+    Patch32(&bytes, 12 + 12, record1);
+    WriteAll("dup103.qdf", bytes);
+    {
+        PackPtr pack = Open("dup103.qdf");
+        ASSERT_EQ(GetPackVersion(pack.get()), 103);
+        EXPECT_EQ(FindPackEntry(pack.get(), "dup.txt"), 1);
+        EXPECT_STREQ(GetPackEntryName(pack.get(), 1), "DUP.TXT");
+        EXPECT_EQ(GetPackEntrySize(pack.get(), 1), 40);
+        EXPECT_EQ(GetPackEntryName(pack.get(), 3), nullptr);
+        EXPECT_EQ(FindPackEntry(pack.get(), "SECOND.txt"), 2);
+        EXPECT_EQ(FindPackEntry(pack.get(), "second"), -1);
+        EXPECT_EQ(FindPackEntry(pack.get(), "other.txt"), -1);  // renamed away
+        // The index outlives released names: a later lookup loads the entry again.
+        ReleasePackEntry(pack.get(), AllEntries);
+        EXPECT_EQ(GetPackEntryName(pack.get(), 2), nullptr);
+        EXPECT_EQ(FindPackEntry(pack.get(), "second.TXT"), 2);
+        EXPECT_STREQ(GetPackEntryName(pack.get(), 2), "second.txt");
+    }
+    // Entry 1's record (now the later one in the file) loses its terminator: entry 3 answers.
+    std::fill_n(bytes.begin() + long(record3), 48, 'N');
+    WriteAll("dup103.qdf", bytes);
+    {
+        PackPtr pack = Open("dup103.qdf");
+        ASSERT_EQ(GetPackVersion(pack.get()), 103);
+        EXPECT_EQ(FindPackEntry(pack.get(), "Dup.TXT"), 3);
+        EXPECT_STREQ(GetPackEntryName(pack.get(), 3), "Dup.txt");
+        EXPECT_EQ(FindPackEntry(pack.get(), "first.txt"), 0);
+        EXPECT_EQ(GetPackEntryData(pack.get(), 1), nullptr);
+        EXPECT_EQ(GetPackEntryName(pack.get(), 1), nullptr);
+    }
+    std::remove("dup103.qdf");
+}
+
+// A 2.10 pack with two root folders whose names differ only in case and two files in one folder
+// likewise: the first of each wins, and the second folder's files are out of reach by that name.
+TEST(PackReader, Lookups210FindTheFirstFolderAndFileOfANameIgnoringCase) {
+    PackLayout layout;
+    layout.files = {{"D\\x", Text(10, 1)},
+                    {"D\\one", Text(20, 2)},
+                    {"D\\two", Text(30, 3)},
+                    {"E\\y", Text(40, 4)},
+                    {"E\\x", Text(50, 5)}};
+    WritePack("dup210.qdf", 210, layout, PackEncoding::Raw);
+    Bytes bytes = ReadWholeFile("dup210.qdf");
+    // The root node: counts, then its folder entries D and E.
+    const size_t rootFolders = packformat::kHeader210 + packformat::kNodeCounts210;
+    PatchName(&bytes, rootFolders + packformat::kNodeEntry210, "d");
+    // Folder D's node follows the root: counts, then its file entries x, one, two.
+    const size_t dFiles = rootFolders + 2 * packformat::kNodeEntry210 + packformat::kNodeCounts210;
+    PatchName(&bytes, dFiles + 2 * packformat::kNodeEntry210, "ONE");
+    WriteAll("dup210.qdf", bytes);
+    PackPtr pack = Open("dup210.qdf");
+    ASSERT_EQ(GetPackVersion(pack.get()), 210) << GetPackOpenFailure(pack.get());
+    struct Case {
+        const char* name;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"d\\X", 0}, {"D\\one", 1}, {"d\\One", 1}, {"D\\two", -1}, {"d\\y", -1}, {"E\\y", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindPackEntry(pack.get(), c.name), c.index);
+    }
+    EXPECT_EQ(GetPackEntrySize(pack.get(), 2), 30);
+    EXPECT_EQ(GetPackEntrySize(pack.get(), 4), 50);
+    std::remove("dup210.qdf");
+}
+
 TEST(PackReader, IndexesOutsideTheTableAreRefused) {
     for (int version : {103, 210}) {
         SCOPED_TRACE(version);

@@ -3,6 +3,7 @@
 #include <d3dx9.h>
 
 #include <cmath>
+#include <vector>
 
 #include "support/state_sink_recorder.h"
 #include "scene3d/scene_device_fixture.h"
@@ -120,6 +121,39 @@ TEST_F(SceneEntities, ChildFollowsItsParentAfterAnUpdateAndKeepsItAfterTheParent
     SetEntityPosition(child, 0, 0, 0);
     UpdateScene();
     ExpectNear(WorldPosition(child), {10, 0, 0});
+}
+
+// Children leave their parent's list in any order (each leaving one moves another into its
+// place); when the parent dies, exactly the children still alive keep its last matrix, copies of a
+// child included, and a parent's death touches no entity that is not its child.
+TEST_F(SceneEntities, EveryLiveChildKeepsTheMatrixOfADeletedParent) {
+    const int32_t parent = NewCubeMesh(0);
+    SetEntityPosition(parent, 10, 0, 0);
+    const int32_t stranger = NewCubeMesh(0);
+    SetEntityPosition(stranger, 0, 7, 0);
+    std::vector<int32_t> children;
+    for (int i = 0; i < 6; ++i) {
+        children.push_back(NewCubeMesh(parent));
+        SetEntityPosition(children.back(), 0, float(i), 0);
+    }
+    children.push_back(DuplicateMesh(children[2]));
+    UpdateScene();
+    for (size_t gone : {0u, 3u, 5u}) {
+        DeleteEntity(children[gone]);
+        children[gone] = 0;
+    }
+    DeleteEntity(parent);
+    EXPECT_EQ(NewCubeMesh(0), parent);  // the parent's slot, somewhere else below
+    SetEntityPosition(parent, -50, 0, 0);
+    UpdateScene();
+    UpdateScene();
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i] == 0) continue;
+        SCOPED_TRACE(i);
+        const float y = i == 6 ? 2.0f : float(i);  // the last is the copy of the third
+        ExpectNear(WorldPosition(children[i]), {10, y, 0});
+    }
+    ExpectNear(WorldPosition(stranger), {0, 7, 0});
 }
 
 TEST_F(SceneEntities, DuplicateOfAChildKeepsItsLocalOrientation) {

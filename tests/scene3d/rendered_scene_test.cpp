@@ -116,10 +116,37 @@ TEST_F(RenderedScene, SphereMappedSurfaceLeavesNoTextureTransformBehind) {
                                           D3DTSS_TCI_CAMERASPACENORMAL};
     EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), sphereMapping),
               recorder.calls.end());
+    // The next flat draw finds the stages as images expect them.
+    DrawRectangle(0, 0, 2, 2, 1);
     EXPECT_EQ(CachedStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS),
               static_cast<uint32_t>(D3DTTFF_DISABLE));
     EXPECT_EQ(CachedStageState(0, D3DTSS_TEXCOORDINDEX), 0u);
     EXPECT_EQ(CachedStageState(1, D3DTSS_TEXCOORDINDEX), 1u);
+    EXPECT_EQ(CachedStageState(0, D3DTSS_COLOROP), static_cast<uint32_t>(D3DTOP_MODULATE));
+    EXPECT_EQ(CachedStageState(1, D3DTSS_COLOROP), static_cast<uint32_t>(D3DTOP_DISABLE));
+}
+
+// Surfaces drawn one after another send only the stage states that differ: a second cube like the
+// first sends none, and a textured cube after it sends only its own stage 0 changes.
+TEST_F(RenderedScene, SurfacesInARowSendOnlyTheStagesThatDiffer) {
+    TempWorkingFolder folder;
+    ASSERT_TRUE(WriteBmp("map.bmp", 8, 8, [](int, int) { return 0xFFFFFFu; }));
+    NewCamera();
+    HeadLight();
+    const int32_t first = NewCubeMesh(0), second = NewCubeMesh(0), textured = NewCubeMesh(0);
+    for (int32_t cube : {first, second, textured})
+        SetEntityPosition(cube, 0, 0, 5);
+    SetMeshTexture(textured, "map.bmp", 0, 0);
+    UpdateScene();
+    ClearScreen();
+    DrawEntity(first, 1);
+    StateSinkRecorder recorder(true);
+    DrawEntity(second, 1);
+    EXPECT_TRUE(recorder.calls.empty());
+    DrawEntity(textured, 1);
+    const std::vector<RecordedStateCall> texturing = {{'t', 0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                                                      {'t', 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}};
+    EXPECT_EQ(recorder.calls, texturing);
 }
 
 TEST_F(RenderedScene, CameraProjectionPutsAPointBetweenNearAndFarOnScreen) {

@@ -1,6 +1,9 @@
 // Order of the transparent queue: farthest first, with the documented rule for equal keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "scene3d/transparent_queue.h"
@@ -49,6 +52,78 @@ TEST(TransparentQueue, RemovingAMeshForgetsOnlyItsSurfaces) {
     EXPECT_EQ(Order(queue), (std::vector<intptr_t>{22}));
     queue.Clear();
     EXPECT_EQ(queue.Count(), 0u);
+}
+
+// The queue as it was first written, inserting by scanning; the sorted queue must draw in exactly
+// its order, including after removals and with depths that compare with nothing.
+class ScanningQueue {
+public:
+    void Insert(const QueuedSurface& entry) {
+        if (entries.empty() || entries.front().viewDepth < entry.viewDepth) {
+            entries.insert(entries.begin(), entry);
+            return;
+        }
+        size_t at = 1;
+        while (at < entries.size() && entries[at].viewDepth > entry.viewDepth)
+            ++at;
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    }
+    void RemoveOwner(const void* owner) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [owner](const QueuedSurface& e) { return e.owner == owner; }),
+                      entries.end());
+    }
+    std::vector<intptr_t> Order() const {
+        std::vector<intptr_t> order;
+        for (const QueuedSurface& e : entries)
+            order.push_back(reinterpret_cast<intptr_t>(e.surface));
+        return order;
+    }
+
+private:
+    std::vector<QueuedSurface> entries;
+};
+
+// Random frames: few distinct depths (so equal keys are common), rising and falling runs, owners
+// removed mid-frame, the order read mid-frame, and now and then a NaN depth.
+TEST(TransparentQueue, DrawsInTheScanningQueuesOrder) {
+    std::mt19937 random(1218);
+    for (int frame = 0; frame < 400; ++frame) {
+        TransparentQueue queue;
+        ScanningQueue reference;
+        const int distinct = 1 + int(random() % 12);
+        const bool withNaN = frame % 10 == 9;
+        const int steps = 1 + int(random() % 300);
+        for (int step = 0; step < steps; ++step) {
+            const uint32_t roll = random() % 100;
+            if (roll < 6) {
+                const void* owner = Tag(intptr_t(random() % 7));
+                queue.RemoveOwner(owner);
+                reference.RemoveOwner(owner);
+            } else if (roll < 9) {
+                ASSERT_EQ(Order(queue), reference.Order()) << "frame " << frame;
+            } else {
+                float depth = float(int(random() % uint32_t(distinct)) - 3);
+                if (withNaN && roll < 12) depth = std::nanf("");
+                if (roll > 96) depth = -0.0f;
+                const QueuedSurface entry{Tag(step % 7), Tag(step + 1000), depth, {}};
+                queue.Insert(entry);
+                reference.Insert(entry);
+            }
+        }
+        ASSERT_EQ(Order(queue), reference.Order()) << "frame " << frame;
+        EXPECT_EQ(queue.Count(), reference.Order().size());
+    }
+}
+
+TEST(TransparentQueue, ClearStartsAFreshFrameAfterANaN) {
+    TransparentQueue queue;
+    queue.Insert({Tag(1), Tag(1), std::nanf(""), {}});
+    queue.Insert({Tag(2), Tag(2), 4.0f, {}});
+    queue.Clear();
+    for (const auto& [tag, depth] : std::vector<std::pair<intptr_t, float>>{{5, 5}, {9, 9}, {7, 7}})
+        queue.Insert({Tag(tag), Tag(tag), depth, {}});
+    EXPECT_EQ(Order(queue), (std::vector<intptr_t>{9, 7, 5}));
 }
 
 }  // namespace
