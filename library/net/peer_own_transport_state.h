@@ -167,7 +167,7 @@ private:
     void ServeConnection(PeerConnection& c, bool readable, bool writable, bool failed);
     void CompleteConnect(PeerConnection& c);
     void ReadFrames(PeerConnection& c);
-    // Frames that arrived behind a hello while it waited for its announcement.
+    // Takes the whole frames the reader holds and handles them in order.
     void HandleBufferedFrames(PeerConnection& c);
     void HandleFrame(PeerConnection& c, uint8_t kind, const std::vector<uint8_t>& payload);
     void HandleConnectRequest(PeerConnection& c, const std::vector<uint8_t>& payload);

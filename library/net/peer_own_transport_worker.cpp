@@ -268,19 +268,17 @@ void OwnTransport::ReadFrames(PeerConnection& c) {
             break;
         }
         c.reader.Append(buffer, size_t(n));
-        uint8_t kind;
-        std::vector<uint8_t> payload;
-        while (!c.dead && c.state != State::AwaitAnnounce && c.reader.Next(&kind, &payload))
-            HandleFrame(c, kind, payload);
-        if (c.reader.Broken()) c.dead = true;
+        HandleBufferedFrames(c);
     }
     if (c.dead) RaiseJoinFailed(c);
 }
 
+// Stops behind a hello that has to wait for its announcement; what follows it stays buffered.
 void OwnTransport::HandleBufferedFrames(PeerConnection& c) {
     uint8_t kind;
     std::vector<uint8_t> payload;
-    while (!c.dead && c.reader.Next(&kind, &payload))
+    while (!c.dead && c.state != PeerConnection::State::AwaitAnnounce &&
+           c.reader.Next(&kind, &payload))
         HandleFrame(c, kind, payload);
     if (c.reader.Broken()) c.dead = true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene3d/transparent_queue.h"
+#include "support/scanning_queue.h"
 
 namespace {
 
@@ -32,22 +33,14 @@ void SortedQueue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void ScanningQueue(benchmark::State& state) {
+void ScanningQueueFrame(benchmark::State& state) {
     const std::vector<QueuedSurface> frame = Frame(state.range(0));
-    std::vector<QueuedSurface> entries;
+    ScanningQueue queue;
     for (auto _ : state) {
-        entries.clear();
-        for (const QueuedSurface& entry : frame) {
-            if (entries.empty() || entries.front().viewDepth < entry.viewDepth) {
-                entries.insert(entries.begin(), entry);
-                continue;
-            }
-            size_t at = 1;
-            while (at < entries.size() && entries[at].viewDepth > entry.viewDepth)
-                ++at;
-            entries.insert(entries.begin() + std::ptrdiff_t(at), entry);
-        }
-        benchmark::DoNotOptimize(entries.data());
+        queue.Clear();
+        for (const QueuedSurface& entry : frame)
+            queue.Insert(entry);
+        benchmark::DoNotOptimize(queue.Entries().data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -55,5 +48,5 @@ void ScanningQueue(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(SortedQueue)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(ScanningQueue)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(ScanningQueueFrame)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene3d/transparent_queue.h"
+#include "support/scanning_queue.h"
 
 namespace {
 
@@ -53,36 +54,6 @@ TEST(TransparentQueue, RemovingAMeshForgetsOnlyItsSurfaces) {
     queue.Clear();
     EXPECT_EQ(queue.Count(), 0u);
 }
-
-// The queue as it was first written, inserting by scanning; the sorted queue must draw in exactly
-// its order, including after removals and with depths that compare with nothing.
-class ScanningQueue {
-public:
-    void Insert(const QueuedSurface& entry) {
-        if (entries.empty() || entries.front().viewDepth < entry.viewDepth) {
-            entries.insert(entries.begin(), entry);
-            return;
-        }
-        size_t at = 1;
-        while (at < entries.size() && entries[at].viewDepth > entry.viewDepth)
-            ++at;
-        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
-    }
-    void RemoveOwner(const void* owner) {
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [owner](const QueuedSurface& e) { return e.owner == owner; }),
-                      entries.end());
-    }
-    std::vector<intptr_t> Order() const {
-        std::vector<intptr_t> order;
-        for (const QueuedSurface& e : entries)
-            order.push_back(reinterpret_cast<intptr_t>(e.surface));
-        return order;
-    }
-
-private:
-    std::vector<QueuedSurface> entries;
-};
 
 // Random frames: few distinct depths (so equal keys are common), rising and falling runs, owners
 // removed mid-frame, the order read mid-frame, and now and then a NaN depth.
