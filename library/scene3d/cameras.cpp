@@ -40,28 +40,26 @@ void CameraEntity::Update() {
 
 CameraEntity* CurrentCamera() {
     SceneState& scene = Scene();
-    if (scene.currentCamera < 0 || static_cast<size_t>(scene.currentCamera) >= scene.cameras.size())
-        return nullptr;
-    return scene.cameras[static_cast<size_t>(scene.currentCamera)];
+    if (scene.currentCamera < 0) return nullptr;
+    return scene.cameras.At(static_cast<size_t>(scene.currentCamera));
 }
 
 void SelectCurrentCamera() {
     SceneState& scene = Scene();
-    for (size_t i = 0; i < scene.cameras.size(); ++i) {
-        CameraEntity* camera = scene.cameras[i];
-        if (!camera->enabled) continue;
+    scene.cameras.FindFirst([&](size_t position, CameraEntity* camera) {
+        if (!camera->enabled) return false;
         camera->Update();
-        scene.currentCamera = static_cast<int32_t>(i);
+        scene.currentCamera = static_cast<int32_t>(position);
         if (camera->skyHandle != 0) camera->skyPosition = camera->frame.position;
-        return;
-    }
+        return true;
+    });
 }
 
 int32_t NewCamera() {
     auto camera = std::make_unique<CameraEntity>();
     CameraEntity* raw = camera.get();
     const int32_t handle = RegisterEntity(std::move(camera));
-    Scene().cameras.push_back(raw);
+    Scene().cameras.Append(raw);
     return handle;
 }
 

@@ -118,9 +118,8 @@ void DeleteEntity(int32_t handle) {
     Entity* e = FindEntity(handle);
     if (!e) return;
     if (e->kind == EntityKindCamera) {
-        auto it = std::find(scene.cameras.begin(), scene.cameras.end(), e);
-        if (it == scene.cameras.end()) return;  // forgotten by a reset: left alone
-        scene.cameras.erase(it);
+        // A camera forgotten by a reset is left alone.
+        if (!scene.cameras.Remove(static_cast<CameraEntity*>(e))) return;
     } else if (e->kind == EntityKindLight) {
         LightEntity** slot = std::find(std::begin(scene.lightSlots), std::end(scene.lightSlots), e);
         if (slot == std::end(scene.lightSlots)) return;
@@ -325,7 +324,7 @@ void ResetScene3D() {
     if (!scene.entities.IsStarted()) return;
     for (LightEntity*& slot : scene.lightSlots)
         slot = nullptr;
-    scene.cameras.clear();
+    scene.cameras.Clear();
     scene.transparent.Clear();
     ResetSamplerStateDefaults();
     ResetStageStateDefaults();
@@ -336,7 +335,7 @@ void StopScene3D() {
     SceneState& scene = Scene();
     for (LightEntity*& slot : scene.lightSlots)
         slot = nullptr;
-    scene.cameras.clear();
+    scene.cameras.Clear();
     scene.currentCamera = 0;
     scene.transparent.Clear();
     // A camera's destructor deleting its sky finds the registry stopped and leaves the sky to the

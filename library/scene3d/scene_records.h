@@ -12,6 +12,7 @@
 
 #include "ardelix/scene3d.h"
 #include "core/com_owner.h"
+#include "core/ranked_list.h"
 #include "core/registry.h"
 #include "scene3d/entity_frame.h"
 #include "scene3d/primitive_builders.h"
@@ -135,8 +136,8 @@ constexpr int kLightSlotCount = 7;
 
 struct SceneState {
     StartableRegistry<Entity> entities;  // started by the first entity maker
-    std::vector<CameraEntity*> cameras;  // creation order
-    int32_t currentCamera = 0;           // index into cameras
+    RankedList<CameraEntity> cameras;    // creation order
+    int32_t currentCamera = 0;           // position in cameras; not moved when a camera goes
     LightEntity* lightSlots[kLightSlotCount] = {};
     TransparentQueue transparent;
     uint8_t surfaceDepthTest = 1;

@@ -945,8 +945,8 @@ std::map<std::string, std::string> SceneFacts() {
     const SceneState& scene = Scene();
     AddBytes(facts["entity registry"], scene.entities.IsStarted() ? scene.entities.Count() : -1);
     facts["entity registry"] += FindEntity(w.deletedEntity) || FindEntity(w.terrain) ? "+" : "-";
-    for (const CameraEntity* camera : scene.cameras)
-        AddBytes(facts["camera list"], camera);
+    for (size_t i = 0; i < scene.cameras.Size(); ++i)
+        AddBytes(facts["camera list"], scene.cameras.At(i));
     AddBytes(facts["camera list"], CurrentCamera());
     AddBytes(facts["light slots"], scene.lightSlots);
     AddBytes(facts["transparent queue"], scene.transparent.Count());

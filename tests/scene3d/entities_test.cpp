@@ -224,7 +224,7 @@ TEST_F(SceneEntities, ResetForgetsCamerasAndLightsButKeepsThemRegistered) {
     const int32_t light = NewDirectionalLight();
     ResetScene3D();
     EXPECT_EQ(CachedRenderState(D3DRS_DITHERENABLE), 0u);
-    EXPECT_TRUE(Scene().cameras.empty());
+    EXPECT_TRUE(Scene().cameras.Size() == 0);
     DeleteEntity(camera);  // no longer in the camera list: not deleted
     DeleteEntity(light);   // in no light slot: not deleted
     EXPECT_EQ(GetEntityKind(camera), EntityKindCamera);
@@ -250,7 +250,7 @@ TEST_F(SceneEntities, DeletingACameraDeletesItsSkyButNotAnEntityThatReusedTheSky
     const int32_t first = NewCamera();
     UpdateScene();
     SetCameraSkySphere("missing-sky.bmp", 8);
-    const int32_t sky = Scene().cameras[0]->skyHandle;
+    const int32_t sky = Scene().cameras.At(0)->skyHandle;
     ASSERT_EQ(GetEntityKind(sky), EntityKindMesh);
     DeleteEntity(sky);
     const int32_t bystander = NewCubeMesh(0);
@@ -258,6 +258,24 @@ TEST_F(SceneEntities, DeletingACameraDeletesItsSkyButNotAnEntityThatReusedTheSky
     DeleteEntity(first);
     EXPECT_EQ(GetEntityKind(first), 0);
     EXPECT_EQ(GetEntityKind(bystander), EntityKindMesh);
+}
+
+// The current camera is a position in the camera list, chosen by the last selection: deleting an
+// earlier camera moves the later ones down under it rather than moving it.
+TEST_F(SceneEntities, TheCurrentCameraIsAPositionThatDeletionsDoNotMove) {
+    std::vector<int32_t> cameras;
+    for (int i = 0; i < 200; ++i)
+        cameras.push_back(NewCamera());
+    DisableEntity(cameras[0]);
+    UpdateScene();
+    ASSERT_EQ(CurrentCamera(), FindEntity(cameras[1]));
+    DeleteEntity(cameras[0]);
+    EXPECT_EQ(CurrentCamera(), FindEntity(cameras[2]));
+    for (int i = 2; i < 150; ++i)
+        DeleteEntity(cameras[i]);
+    EXPECT_EQ(CurrentCamera(), FindEntity(cameras[150]));
+    UpdateScene();
+    EXPECT_EQ(CurrentCamera(), FindEntity(cameras[1]));
 }
 
 }  // namespace

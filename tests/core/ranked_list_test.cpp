@@ -1,0 +1,72 @@
+// The ordered list behind the camera list: positions count live items only, so removing an item
+// moves every later one down by one, exactly as erasing from a vector would. Random runs compare
+// every operation with a vector, through many squeezes of the holes removal leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "core/ranked_list.h"
+
+namespace {
+
+void ExpectSame(const RankedList<int>& list, const std::vector<int*>& model) {
+    ASSERT_EQ(list.Size(), model.size());
+    for (size_t i = 0; i < model.size(); ++i)
+        ASSERT_EQ(list.At(i), model[i]) << "position " << i;
+    EXPECT_EQ(list.At(model.size()), nullptr);
+}
+
+TEST(RankedList, RemovalMovesLaterItemsDownAndRefusesStrangers) {
+    int items[4] = {};
+    RankedList<int> list;
+    for (int& item : items)
+        list.Append(&item);
+    list.Append(&items[1]);  // already in: not added twice
+    EXPECT_TRUE(list.Remove(&items[1]));
+    EXPECT_FALSE(list.Remove(&items[1]));
+    int stranger = 0;
+    EXPECT_FALSE(list.Remove(&stranger));
+    ExpectSame(list, {&items[0], &items[2], &items[3]});
+    EXPECT_EQ(list.FindFirst([&](size_t, int* item) { return item == &items[3]; }), 2);
+    EXPECT_EQ(list.FindFirst([](size_t, int*) { return false; }), -1);
+    list.Clear();
+    ExpectSame(list, {});
+    list.Append(&items[2]);
+    ExpectSame(list, {&items[2]});
+}
+
+TEST(RankedList, RandomRunsMatchAVector) {
+    std::vector<int> storage(3000);
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        RankedList<int> list;
+        std::vector<int*> model;
+        std::vector<int*> outside;
+        for (int& item : storage)
+            outside.push_back(&item);
+        // Early seeds lean towards removal, so the list empties and refills across squeezes.
+        const unsigned appendShare = seed % 3 == 0 ? 40 : 60;
+        for (int step = 0; step < 4000; ++step) {
+            const bool append = !outside.empty() && (model.empty() || random() % 100 < appendShare);
+            if (append) {
+                const size_t pick = random() % outside.size();
+                int* item = outside[pick];
+                outside.erase(outside.begin() + static_cast<long>(pick));
+                list.Append(item);
+                model.push_back(item);
+            } else {
+                const size_t pick = random() % model.size();
+                int* item = model[pick];
+                model.erase(model.begin() + static_cast<long>(pick));
+                outside.push_back(item);
+                ASSERT_TRUE(list.Remove(item));
+            }
+            if (step % 97 == 0) ExpectSame(list, model);
+        }
+        ExpectSame(list, model);
+    }
+}
+
+}  // namespace
