@@ -2,12 +2,12 @@
 // the i-th item reached in O(log n) however long the list is (the camera list, whose current
 // camera is named by position). Removed items leave holes counted by a Fenwick tree of live
 // flags; the holes are squeezed out once they outnumber the live items, so the cost stays
-// amortised and the memory bounded.
+// amortised and the memory bounded. Each item carries its own slot (`size_t rankedListSlot`),
+// so adding and removing allocate nothing beyond the list's arrays.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 template <typename T>
@@ -15,8 +15,8 @@ class RankedList {
 public:
     // Appends item at the end; an item already in the list is not added twice.
     void Append(T* item) {
-        if (item == nullptr || slotOf.count(item) != 0) return;
-        slotOf[item] = slots.size();
+        if (item == nullptr || Holds(item)) return;
+        item->rankedListSlot = slots.size();
         slots.push_back(item);
         GrowTree();
         ++live;
@@ -24,10 +24,8 @@ public:
 
     // Takes item out, later items moving down by one position; false when it is not in the list.
     bool Remove(T* item) {
-        const auto found = slotOf.find(item);
-        if (found == slotOf.end()) return false;
-        const size_t slot = found->second;
-        slotOf.erase(found);
+        if (item == nullptr || !Holds(item)) return false;
+        const size_t slot = item->rankedListSlot;
         slots[slot] = nullptr;
         AddToTree(slot, -1);
         --live;
@@ -46,7 +44,6 @@ public:
     void Clear() {
         slots.clear();
         tree.clear();
-        slotOf.clear();
         live = 0;
     }
 
@@ -66,6 +63,11 @@ public:
 private:
     // Holes allowed beyond the live count before squeezing, so small lists never compact.
     static constexpr size_t kSlack = 64;
+
+    // An item's slot goes stale when it leaves the list; it counts only while the slot holds it.
+    bool Holds(const T* item) const {
+        return item->rankedListSlot < slots.size() && slots[item->rankedListSlot] == item;
+    }
 
     // tree is 1-based: tree[i] counts live slots in (i - lowbit(i), i].
     static size_t LowBit(size_t i) { return i & (~i + 1); }
@@ -118,6 +120,5 @@ private:
 
     std::vector<T*> slots;  // append order; null where an item was removed
     std::vector<int32_t> tree;
-    std::unordered_map<T*, size_t> slotOf;
     size_t live = 0;
 };

@@ -126,6 +126,7 @@ public:
     ViewFrustum frustum;
     Vec3 skyPosition;
     int32_t skyHandle = 0;
+    size_t rankedListSlot = 0;  // its place in the camera list, kept by the list
     Mat4 cameraWorld = IdentityMatrix();
     D3DMATRIX savedView = {};
     D3DMATRIX savedProjection = {};

@@ -11,7 +11,11 @@
 
 namespace {
 
-void ExpectSame(const RankedList<int>& list, const std::vector<int*>& model) {
+struct Item {
+    size_t rankedListSlot = 0;
+};
+
+void ExpectSame(const RankedList<Item>& list, const std::vector<Item*>& model) {
     ASSERT_EQ(list.Size(), model.size());
     for (size_t i = 0; i < model.size(); ++i)
         ASSERT_EQ(list.At(i), model[i]) << "position " << i;
@@ -19,18 +23,18 @@ void ExpectSame(const RankedList<int>& list, const std::vector<int*>& model) {
 }
 
 TEST(RankedList, RemovalMovesLaterItemsDownAndRefusesStrangers) {
-    int items[4] = {};
-    RankedList<int> list;
-    for (int& item : items)
+    Item items[4] = {};
+    RankedList<Item> list;
+    for (Item& item : items)
         list.Append(&item);
     list.Append(&items[1]);  // already in: not added twice
     EXPECT_TRUE(list.Remove(&items[1]));
     EXPECT_FALSE(list.Remove(&items[1]));
-    int stranger = 0;
+    Item stranger;
     EXPECT_FALSE(list.Remove(&stranger));
     ExpectSame(list, {&items[0], &items[2], &items[3]});
-    EXPECT_EQ(list.FindFirst([&](size_t, int* item) { return item == &items[3]; }), 2);
-    EXPECT_EQ(list.FindFirst([](size_t, int*) { return false; }), -1);
+    EXPECT_EQ(list.FindFirst([&](size_t, Item* item) { return item == &items[3]; }), 2);
+    EXPECT_EQ(list.FindFirst([](size_t, Item*) { return false; }), -1);
     list.Clear();
     ExpectSame(list, {});
     list.Append(&items[2]);
@@ -38,13 +42,13 @@ TEST(RankedList, RemovalMovesLaterItemsDownAndRefusesStrangers) {
 }
 
 TEST(RankedList, RandomRunsMatchAVector) {
-    std::vector<int> storage(3000);
+    std::vector<Item> storage(3000);
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 random(seed);
-        RankedList<int> list;
-        std::vector<int*> model;
-        std::vector<int*> outside;
-        for (int& item : storage)
+        RankedList<Item> list;
+        std::vector<Item*> model;
+        std::vector<Item*> outside;
+        for (Item& item : storage)
             outside.push_back(&item);
         // Early seeds lean towards removal, so the list empties and refills across squeezes.
         const unsigned appendShare = seed % 3 == 0 ? 40 : 60;
@@ -52,13 +56,13 @@ TEST(RankedList, RandomRunsMatchAVector) {
             const bool append = !outside.empty() && (model.empty() || random() % 100 < appendShare);
             if (append) {
                 const size_t pick = random() % outside.size();
-                int* item = outside[pick];
+                Item* item = outside[pick];
                 outside.erase(outside.begin() + static_cast<long>(pick));
                 list.Append(item);
                 model.push_back(item);
             } else {
                 const size_t pick = random() % model.size();
-                int* item = model[pick];
+                Item* item = model[pick];
                 model.erase(model.begin() + static_cast<long>(pick));
                 outside.push_back(item);
                 ASSERT_TRUE(list.Remove(item));
