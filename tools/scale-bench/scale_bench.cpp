@@ -2,8 +2,7 @@
 // - packs: a "1.03" pack, a "2.10" pack with every entry in one folder and a "2.10" pack spread
 //   over 64 folders, each with 1 000 / 4 000 / 16 000 / 64 000 small raw entries; the time to
 //   mount it, the first LoadBankFromPack then ReleaseBank (which builds whatever index the reader
-//   keeps), and microseconds per entry for the rest of a sample of kSampled entries in random
-//   order.
+//   keeps), and microseconds per entry over a sample of kSampled entries in random order.
 // - entities: making 1 000 and 10 000 cameras (and cube meshes) and deleting them in creation and
 //   in random order, microseconds per entity.
 // - scene: frames of 1 000 / 5 000 / 10 000 cubes drawn through the library against the same cubes
@@ -28,9 +27,10 @@
 
 namespace {
 
-// Lookups timed per pack: enough to average over, few enough that a lookup cost growing with the
-// pack (tens of milliseconds at 64 000 entries) still finishes in minutes.
-constexpr size_t kSampled = 500;
+// Lookups timed per pack, in kRounds rounds of which the median is reported: on a shared machine a
+// single short round swings with whatever else runs.
+constexpr size_t kSampled = 2000;
+constexpr int kRounds = 5;
 constexpr int kFolders = 64;
 
 FILE* report = nullptr;
@@ -109,21 +109,27 @@ void MeasurePacks() {
             MountPack(path.c_str());
             const double mounted = Now();
             int failures = 0;
-            double firstDone = mounted;
-            for (const std::string& name : names) {
-                const int32_t bank = LoadBankFromPack(name.c_str());
-                if (bank == 0) ++failures;
-                ReleaseBank(bank);
-                if (&name == &names.front()) firstDone = Now();
+            ReleaseBank(LoadBankFromPack(names.front().c_str()));
+            const double firstDone = Now();
+            std::vector<double> rounds;
+            for (int round = 0; round < kRounds; ++round) {
+                const double roundStart = Now();
+                for (const std::string& name : names) {
+                    const int32_t bank = LoadBankFromPack(name.c_str());
+                    if (bank == 0) ++failures;
+                    ReleaseBank(bank);
+                }
+                rounds.push_back((Now() - roundStart) / double(names.size()));
             }
-            const double perEntry = (Now() - firstDone) / double(names.size() - 1);
+            std::sort(rounds.begin(), rounds.end());
+            const double perEntry = rounds[rounds.size() / 2];
             UnmountPack();
             if (count == counts[0]) first = perEntry;
             Print(
-                "  %6d entries: mount %8.2f ms, first lookup %8.2f ms, then %10.1f us per entry, "
-                "x%.2f of 1 000",
+                "  %6d entries: mount %8.2f ms, first lookup %8.2f ms, then %10.1f us per entry "
+                "(median of %d rounds, fastest %.1f), x%.2f of 1 000",
                 count, (mounted - mountStart) / 1000.0, (firstDone - mounted) / 1000.0, perEntry,
-                perEntry / first);
+                kRounds, rounds.front(), perEntry / first);
             Print(failures ? "  (%d lookups failed)\n" : "\n", failures);
         }
     }
