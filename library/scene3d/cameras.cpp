@@ -148,6 +148,7 @@ void RestoreCameraTransforms(int32_t handle) {
 }
 
 void InvalidateScene3DDeviceObjects() {
+    ForgetMeshBindings();
     Scene().entities.ForEach([](int32_t handle, Entity& e) {
         if (e.kind == EntityKindCamera) SaveCameraTransforms(handle);
     });
@@ -159,6 +160,7 @@ void InvalidateScene3DDeviceObjects() {
 }
 
 void RestoreScene3DDeviceObjects() {
+    ForgetMeshBindings();
     Scene().entities.ForEach([](int32_t handle, Entity& e) {
         if (e.kind == EntityKindCamera) RestoreCameraTransforms(handle);
     });

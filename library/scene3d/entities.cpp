@@ -333,6 +333,7 @@ void ResetScene3D() {
 
 void StopScene3D() {
     SceneState& scene = Scene();
+    ForgetMeshBindings();
     for (LightEntity*& slot : scene.lightSlots)
         slot = nullptr;
     scene.cameras.Clear();

@@ -1,5 +1,6 @@
 // Surfaces: filling and copying their managed-pool buffers, texture stages through the cache,
-// and the draw that sets every stage and render state through the state caches.
+// and the draw that sets every stage and render state through the state caches and sends a
+// binding (vertex format, material, textures, buffers) only when it differs from the last one.
 #include <d3dx9.h>
 
 #include <cstring>
@@ -136,6 +137,67 @@ void SetStageTexture(Surface& surface, IDirect3DTexture9* texture, int32_t stage
 
 namespace {
 
+// What the mesh path last bound on the device. It is believed only while the mesh path holds the
+// texture stages: every other draw releases them before drawing (RestoreFlatStages forgets these
+// too), and a lost, reset or new device forgets them, so a binding anything else may have changed
+// is always sent again. The device keeps a reference to what is bound, so a pointer seen here
+// cannot be reused for another object while it is still believed.
+struct MeshBindings {
+    IDirect3DDevice9* device = nullptr;  // null: nothing is believed
+    bool formatSet = false;
+    bool materialSet = false;
+    D3DMATERIAL9 material = {};
+    bool texturesSet[2] = {};
+    IDirect3DTexture9* textures[2] = {};
+    IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+    UINT vertexStride = 0;
+    IDirect3DIndexBuffer9* indexBuffer = nullptr;
+};
+
+MeshBindings& Bindings() {
+    static MeshBindings bindings;
+    return bindings;
+}
+
+MeshBindings& BindingsOn(IDirect3DDevice9* device) {
+    MeshBindings& bindings = Bindings();
+    if (bindings.device != device) {
+        bindings = MeshBindings();
+        bindings.device = device;
+    }
+    return bindings;
+}
+
+void BindTexture(MeshBindings& bindings, DWORD stage, IDirect3DTexture9* texture) {
+    if (bindings.texturesSet[stage] && bindings.textures[stage] == texture) return;
+    bindings.device->SetTexture(stage, texture);
+    bindings.texturesSet[stage] = true;
+    bindings.textures[stage] = texture;
+}
+
+void BindSurfaceBuffers(MeshBindings& bindings, const Surface& surface) {
+    if (!bindings.formatSet) {
+        bindings.device->SetFVF(kMeshVertexFormat);
+        bindings.formatSet = true;
+    }
+    if (!bindings.materialSet ||
+        std::memcmp(&bindings.material, &surface.material, sizeof surface.material) != 0) {
+        bindings.device->SetMaterial(&surface.material);
+        bindings.material = surface.material;
+        bindings.materialSet = true;
+    }
+    if (bindings.vertexBuffer != surface.vertexBuffer.Get() ||
+        bindings.vertexStride != surface.vertexStride) {
+        bindings.device->SetStreamSource(0, surface.vertexBuffer.Get(), 0, surface.vertexStride);
+        bindings.vertexBuffer = surface.vertexBuffer.Get();
+        bindings.vertexStride = surface.vertexStride;
+    }
+    if (bindings.indexBuffer != surface.indexBuffer.Get()) {
+        bindings.device->SetIndices(surface.indexBuffer.Get());
+        bindings.indexBuffer = surface.indexBuffer.Get();
+    }
+}
+
 // Stages as every draw but a mesh surface's expects them. A sphere-mapped stage would otherwise
 // leave its texture transform and camera-space coordinates to later draws (images, billboards).
 void RestoreFlatStages() {
@@ -148,9 +210,14 @@ void RestoreFlatStages() {
     SetStageStateCached(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     SetStageStateCached(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     if (IDirect3DDevice9* device = D3DDevice()) device->SetTexture(1, nullptr);
+    ForgetMeshBindings();
 }
 
 }  // namespace
+
+void ForgetMeshBindings() {
+    Bindings() = MeshBindings();
+}
 
 // Each stage's states are set once, to what this surface needs, and the stages stay claimed
 // after the draw (state_cache.h): the next surface sends only what differs, and the first other
@@ -163,7 +230,9 @@ void DrawSurface(const Surface& surface, bool lit) {
     FlushSpriteBatch();
     SetRenderStateCached(D3DRS_ZENABLE, Scene().surfaceDepthTest ? 1 : 0);
     SetRenderStateCached(D3DRS_LIGHTING, lit ? 1 : 0);
-    device->SetMaterial(&surface.material);
+    // After the flush and the state changes, which may have sent sprites (and released the
+    // stages), so what is believed here is what the draw below meets.
+    MeshBindings& bindings = BindingsOn(device);
     uint32_t remaining = surface.textureCount;
     for (DWORD stage = 0; stage < 2; ++stage) {
         IDirect3DTexture9* texture = surface.textures[stage];
@@ -179,11 +248,10 @@ void DrawSurface(const Surface& surface, bool lit) {
                             sphereMapped ? D3DTSS_TCI_CAMERASPACENORMAL : stage);
         SetStageStateCached(stage, D3DTSS_COLOROP, textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
         SetStageStateCached(stage, D3DTSS_ALPHAOP, textured ? D3DTOP_MODULATE : D3DTOP_DISABLE);
-        device->SetTexture(stage, textured ? texture : nullptr);
+        BindTexture(bindings, stage, textured ? texture : nullptr);
         if (textured) --remaining;
     }
-    device->SetStreamSource(0, surface.vertexBuffer.Get(), 0, surface.vertexStride);
-    device->SetIndices(surface.indexBuffer.Get());
+    BindSurfaceBuffers(bindings, surface);
     const HRESULT drawn =
         device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(surface.primitiveType), 0, 0,
                                      surface.vertexCount, 0, surface.primitiveCount);
@@ -197,7 +265,6 @@ void DrawMesh(MeshEntity& mesh, bool immediate, bool lit) {
     if (!mesh.inFrustum) return;
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return;
-    device->SetFVF(kMeshVertexFormat);
     const D3DMATRIX world = ToDeviceMatrix(mesh.frame.matrix);
     device->SetTransform(D3DTS_WORLD, &world);
     for (const auto& surface : mesh.surfaces) {

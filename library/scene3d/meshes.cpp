@@ -112,7 +112,6 @@ void DrawEntity(int32_t handle, uint8_t immediate) {
 void DrawTransparentQueue() {
     IDirect3DDevice9* device = D3DDevice();
     if (!device) return;
-    device->SetFVF(kMeshVertexFormat);
     for (const QueuedSurface& entry : Scene().transparent.Entries()) {
         const D3DMATRIX world = ToDeviceMatrix(entry.matrix);
         device->SetTransform(D3DTS_WORLD, &world);

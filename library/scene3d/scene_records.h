@@ -176,8 +176,11 @@ std::unique_ptr<Surface> CopySurface(const Surface& source, const char* function
 void SetStageTexture(Surface& surface, IDirect3DTexture9* texture, int32_t stage, int32_t mode);
 // Re-sends the surface's vertices to its buffer after they changed; false when the lock failed.
 bool UploadVertices(Surface& surface, const char* function);
-// `lit` = 0 draws with lighting off (the sky).
+// `lit` = 0 draws with lighting off (the sky). The vertex format, material, textures and
+// buffers are sent only when they differ from what the last surface drawn left bound.
 void DrawSurface(const Surface& surface, bool lit);
+// Drops what DrawSurface believes is bound, for when the device's bindings were reset.
+void ForgetMeshBindings();
 // A mesh draw as DrawEntity does it: transparent surfaces queued unless immediate.
 void DrawMesh(MeshEntity& mesh, bool immediate, bool lit);
 
