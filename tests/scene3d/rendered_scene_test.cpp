@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ardelix/images.h"
 #include "support/state_sink_recorder.h"
 #include "support/temp_folder.h"
 #include "scene3d/scene_device_fixture.h"
@@ -147,6 +148,40 @@ TEST_F(RenderedScene, SurfacesInARowSendOnlyTheStagesThatDiffer) {
     const std::vector<RecordedStateCall> texturing = {{'t', 0, D3DTSS_COLOROP, D3DTOP_MODULATE},
                                                       {'t', 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}};
     EXPECT_EQ(recorder.calls, texturing);
+}
+
+// Cubes drawn around 2D draws: a sprite queued before a cube is sent by the cube's draw itself,
+// and a rectangle between two cubes binds its own format and texture. Each cube must still be
+// drawn with its own vertex format, buffers and material, not what the 2D draw left bound.
+TEST_F(RenderedScene, CubesBetweenSpritesAndRectanglesKeepTheirOwnBindings) {
+    TempWorkingFolder folder;
+    ASSERT_TRUE(WriteBmp("patch.bmp", 8, 8, [](int, int) { return 0x00FF00u; }));
+    const int32_t patch = LoadImageFile("patch.bmp");
+    ASSERT_NE(patch, 0);
+    const int32_t camera = NewCamera();
+    SetEntityPosition(camera, 0, 0, -5);
+    HeadLight();
+    const int32_t red = NewCubeMesh(0), blue = NewCubeMesh(0), white = NewCubeMesh(0);
+    SetMeshColour(red, 1, 0, 0);
+    SetMeshColour(blue, 0, 0, 1);
+    SetEntityPosition(red, -1.5f, 0, 0);
+    SetEntityPosition(white, 1.5f, 0, 0);
+    UpdateScene();
+    UpdateScene();
+    for (int frame = 0; frame < 2; ++frame) {
+        ClearScreen();
+        DrawImageFrameOpaque(patch, 0, 0, 0);  // queued, sent by the next draw
+        DrawEntity(red, 1);
+        DrawRectangle(20, 0, 4, 4, 1);
+        DrawEntity(blue, 1);
+        DrawEntity(white, 1);
+        const BackBufferPixels pixels = ReadBackBuffer();
+        // The face towards the light shows the full colour of each cube.
+        EXPECT_EQ(PixelAt(pixels, ProjectToPixel({-1.5f, 0, -0.5f})), 0xFF0000u) << frame;
+        EXPECT_EQ(PixelAt(pixels, ProjectToPixel({0, 0, -0.5f})), 0x0000FFu) << frame;
+        EXPECT_EQ(PixelAt(pixels, ProjectToPixel({1.5f, 0, -0.5f})), 0xFFFFFFu) << frame;
+        EXPECT_EQ(pixels.At(2, 2), 0x00FF00u) << frame;
+    }
 }
 
 TEST_F(RenderedScene, CameraProjectionPutsAPointBetweenNearAndFarOnScreen) {
