@@ -1,6 +1,6 @@
-// Surfaces: filling and copying their managed-pool buffers, texture stages through the cache,
-// and the draw that sets every stage and render state through the state caches and sends a
-// binding (vertex format, material, textures, buffers) only when it differs from the last one.
+// Surfaces: filling and copying them (their buffers: surface_buffers.cpp), texture stages through
+// the cache, and the draw that sets every stage and render state through the state caches and sends
+// a binding (vertex format, material, textures, buffers) only when it differs from the last one.
 #include <d3dx9.h>
 
 #include <cstring>
@@ -17,40 +17,10 @@ namespace {
 // Camera-space normals to texture coordinates: u = 0.5 nx + 0.5, v = 0.5 - 0.5 ny.
 const D3DMATRIX kSphereMapMatrix = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1};
 
-// False when the device refused a buffer or its filling; nothing to make without a device.
-bool CreateBuffers(Surface& surface, const char* function) {
-    IDirect3DDevice9* device = D3DDevice();
-    if (!device || surface.vertices.empty() || surface.indices.empty()) return true;
-    HRESULT result = device->CreateVertexBuffer(
-        surface.vertexCount * surface.vertexStride, D3DUSAGE_WRITEONLY, kMeshVertexFormat,
-        D3DPOOL_MANAGED, surface.vertexBuffer.Receive(), nullptr);
-    if (FAILED(result)) {
-        TraceFailedCall("CreateVertexBuffer", result, function);
-        return false;
-    }
-    if (!UploadVertices(surface, function)) return false;
-    result = device->CreateIndexBuffer(surface.indexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                       D3DPOOL_MANAGED, surface.indexBuffer.Receive(), nullptr);
-    if (FAILED(result)) {
-        TraceFailedCall("CreateIndexBuffer", result, function);
-        return false;
-    }
-    void* data = nullptr;
-    result = surface.indexBuffer->Lock(0, 0, &data, 0);
-    if (FAILED(result)) {
-        TraceFailedCall("IDirect3DIndexBuffer9::Lock", result, function);
-        return false;
-    }
-    if (data) {
-        std::memcpy(data, surface.indices.data(), surface.indices.size() * sizeof(uint16_t));
-        surface.indexBuffer->Unlock();
-    }
-    return true;
-}
-
 }  // namespace
 
 Surface::~Surface() {
+    LeaveSharedBuffers(*this);
     for (IDirect3DTexture9* texture : textures)
         if (texture) ReleaseTexture(texture);
 }
@@ -63,21 +33,6 @@ D3DMATERIAL9 WhiteMaterial() {
     return m;
 }
 
-bool UploadVertices(Surface& surface, const char* function) {
-    void* data = nullptr;
-    if (!surface.vertexBuffer) return true;
-    const HRESULT result = surface.vertexBuffer->Lock(0, 0, &data, 0);
-    if (FAILED(result)) {
-        TraceFailedCall("IDirect3DVertexBuffer9::Lock", result, function);
-        return false;
-    }
-    if (data) {
-        std::memcpy(data, surface.vertices.data(), surface.vertices.size() * sizeof(MeshVertex));
-        surface.vertexBuffer->Unlock();
-    }
-    return true;
-}
-
 bool FillSurface(Surface& surface, PrimitiveShape shape, const char* function) {
     surface.primitiveType = shape.primitiveType;
     surface.vertices = std::move(shape.vertices);
@@ -85,7 +40,7 @@ bool FillSurface(Surface& surface, PrimitiveShape shape, const char* function) {
     surface.vertexCount = static_cast<uint32_t>(surface.vertices.size());
     surface.indexCount = static_cast<uint32_t>(surface.indices.size());
     surface.primitiveCount = shape.primitiveCount;
-    const bool made = CreateBuffers(surface, function);
+    const bool made = CreateSurfaceBuffers(surface, function);
     const SurfaceBounds bounds = ComputeBounds(surface.vertices.data(), surface.vertices.size());
     surface.centre = bounds.centre;
     surface.boundRadius = bounds.boundRadius;
@@ -112,7 +67,7 @@ std::unique_ptr<Surface> CopySurface(const Surface& source, const char* function
         copy->textureModes[stage] = source.textureModes[stage];
         if (copy->textures[stage]) RetainTexture(copy->textures[stage]);
     }
-    CreateBuffers(*copy, function);
+    CreateSurfaceBuffers(*copy, function);
     return copy;
 }
 

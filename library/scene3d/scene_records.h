@@ -22,6 +22,8 @@
 // One drawable batch: material, up to two cached textures, its own buffers and bounds. The
 // vertex and index data are kept in memory as well, so scaling and copying never read back a
 // write-only device buffer.
+struct SharedSurfaceBuffers;
+
 struct Surface {
     Surface() = default;
     Surface(const Surface&) = delete;
@@ -32,6 +34,7 @@ struct Surface {
     IDirect3DTexture9* textures[2] = {};  // one count each in the texture cache
     ComOwner<IDirect3DVertexBuffer9> vertexBuffer;
     ComOwner<IDirect3DIndexBuffer9> indexBuffer;
+    SharedSurfaceBuffers* shared = nullptr;  // the pair it shares with equal surfaces, if any
     std::vector<MeshVertex> vertices;
     std::vector<uint16_t> indices;
     uint32_t vertexCount = 0;
@@ -174,7 +177,13 @@ D3DMATERIAL9 WhiteMaterial();
 bool FillSurface(Surface& surface, PrimitiveShape shape, const char* function);
 std::unique_ptr<Surface> CopySurface(const Surface& source, const char* function);
 void SetStageTexture(Surface& surface, IDirect3DTexture9* texture, int32_t stage, int32_t mode);
-// Re-sends the surface's vertices to its buffer after they changed; false when the lock failed.
+// Surface buffers (surface_buffers.cpp): those of a live surface with the same vertices and
+// indices when there is one, else new ones; false when the device refused one or its filling.
+bool CreateSurfaceBuffers(Surface& surface, const char* function);
+// Lets go of the buffers shared with equal surfaces (the surface keeps its references).
+void LeaveSharedBuffers(Surface& surface);
+// Re-sends the surface's vertices to its buffer after they changed (first taking buffers of its
+// own when others share them); false when a buffer could not be made or locked.
 bool UploadVertices(Surface& surface, const char* function);
 // `lit` = 0 draws with lighting off (the sky). The vertex format, material, textures and
 // buffers are sent only when they differ from what the last surface drawn left bound.

@@ -15,6 +15,7 @@ ardelix_windows_sources(
   immediate3d.cpp
   lights.cpp
   mesh_surfaces.cpp
+  surface_buffers.cpp
   model_loading.cpp
   meshes.cpp
   scene_update.cpp

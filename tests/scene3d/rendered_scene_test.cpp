@@ -184,6 +184,41 @@ TEST_F(RenderedScene, CubesBetweenSpritesAndRectanglesKeepTheirOwnBindings) {
     }
 }
 
+// Meshes of equal vertices share one pair of buffers; one whose vertices change takes its own
+// (or writes in place when it is alone), and the others go on drawing from the old pair, also
+// after the mesh that made it is gone.
+TEST_F(RenderedScene, EqualMeshesShareBuffersUntilOneChanges) {
+    auto buffer = [](int32_t mesh) { return FindMesh(mesh)->surfaces.front()->vertexBuffer.Get(); };
+    const int32_t camera = NewCamera();
+    SetEntityPosition(camera, 0, 0, -6);
+    HeadLight();
+    const int32_t big = NewCubeMesh(0), small = NewCubeMesh(0);
+    const int32_t copy = DuplicateMesh(small);
+    ASSERT_NE(buffer(big), nullptr);
+    EXPECT_EQ(buffer(big), buffer(small));
+    EXPECT_EQ(buffer(copy), buffer(small));
+    ScaleMeshVertices(big, 2, 2, 2);
+    EXPECT_NE(buffer(big), buffer(small));
+    EXPECT_EQ(buffer(copy), buffer(small));
+    IDirect3DVertexBuffer9* const bigBuffer = buffer(big);
+    ScaleMeshVertices(big, 0.75f, 0.75f, 0.75f);  // alone on its pair: written in place
+    EXPECT_EQ(buffer(big), bigBuffer);
+    DeleteEntity(small);  // made the pair the copy still draws from
+
+    SetEntityPosition(big, -1.5f, 0, 0);
+    SetEntityPosition(copy, 1.5f, 0, 0);
+    UpdateScene();
+    UpdateScene();
+    ClearScreen();
+    DrawEntity(big, 1);
+    DrawEntity(copy, 1);
+    const BackBufferPixels pixels = ReadBackBuffer();
+    // The scaled cube is 1.5 across, the copy 1: 0.65 from a centre lies inside only the first.
+    EXPECT_EQ(PixelAt(pixels, ProjectToPixel({-1.5f + 0.65f, 0.65f, -0.75f})), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(pixels, ProjectToPixel({1.5f + 0.4f, 0.4f, -0.5f})), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(pixels, ProjectToPixel({1.5f + 0.65f, 0.65f, -0.5f})), 0u);
+}
+
 TEST_F(RenderedScene, CameraProjectionPutsAPointBetweenNearAndFarOnScreen) {
     const int32_t camera = NewCamera();
     HeadLight();
