@@ -3,8 +3,9 @@
 //   over 64 folders, each with 1 000 / 4 000 / 16 000 / 64 000 small raw entries; the time to
 //   mount it, the first LoadBankFromPack then ReleaseBank (which builds whatever index the reader
 //   keeps), and microseconds per entry over a sample of kSampled entries in random order.
-// - entities: making 1 000 and 10 000 cameras (and cube meshes) and deleting them in creation and
-//   in random order, microseconds per entity.
+// - entities: making 1 000 and 10 000 cameras and cube meshes (and bare heap blocks of an
+//   entity's size, the floor) and deleting them in creation and in random order, microseconds
+//   per entity.
 // - scene: frames of 1 000 / 5 000 / 10 000 cubes drawn through the library against the same cubes
 //   drawn with raw Direct3D 9 calls (one shared buffer, and a buffer per cube), with the device
 //   calls per cube (scene_bench.cpp).
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <string>
@@ -135,7 +138,7 @@ void MeasurePacks() {
     }
 }
 
-void MeasureEntities(const char* what, int32_t (*make)()) {
+void MeasureEntities(const char* what, int32_t (*make)(), void (*remove)(int32_t)) {
     Print(
         "%s: count, us per entity to make, to delete in creation order; to make, to delete in "
         "random order\n",
@@ -151,7 +154,7 @@ void MeasureEntities(const char* what, int32_t (*make)()) {
             if (pass == 1) std::shuffle(handles.begin(), handles.end(), std::mt19937(7));
             const double deleteStart = Now();
             for (int32_t handle : handles)
-                DeleteEntity(handle);
+                remove(handle);
             const double deleted = Now();
             costs[pass * 2] = (made - start) / count;
             costs[pass * 2 + 1] = (deleted - deleteStart) / count;
@@ -163,6 +166,33 @@ void MeasureEntities(const char* what, int32_t (*make)()) {
 
 int32_t MakeCube() {
     return NewCubeMesh(0);
+}
+
+// The floor under every entity figure: a heap block of an entity's size made (written) and
+// deleted (read first) in the same orders. In random order at 10 000 the blocks no longer fit the
+// processor's caches, and this alone grows per entity.
+std::vector<char*> bareBlocks;
+std::vector<int32_t> freeBareBlocks;
+
+int32_t MakeBareBlock() {
+    char* block = new char[640];
+    std::memset(block, 1, 640);
+    if (freeBareBlocks.empty()) {
+        bareBlocks.push_back(block);
+        return int32_t(bareBlocks.size());
+    }
+    const int32_t handle = freeBareBlocks.back();
+    freeBareBlocks.pop_back();
+    bareBlocks[size_t(handle) - 1] = block;
+    return handle;
+}
+
+void DeleteBareBlock(int32_t handle) {
+    char*& block = bareBlocks[size_t(handle) - 1];
+    if (block[639] != 1) std::abort();
+    delete[] block;
+    block = nullptr;
+    freeBareBlocks.push_back(handle);
 }
 
 }  // namespace
@@ -177,8 +207,9 @@ int GameMain() {
     }
     if (part.empty() || part.find("packs") != std::string::npos) MeasurePacks();
     if (part.empty() || part.find("entities") != std::string::npos) {
-        MeasureEntities("cameras", NewCamera);
-        MeasureEntities("cube meshes", MakeCube);
+        MeasureEntities("bare heap blocks", MakeBareBlock, DeleteBareBlock);
+        MeasureEntities("cameras", NewCamera, DeleteEntity);
+        MeasureEntities("cube meshes", MakeCube, DeleteEntity);
     }
     if (part.empty() || part.find("scene") != std::string::npos) MeasureScene(Print);
     if (report) std::fclose(report);
