@@ -25,6 +25,8 @@ enum : int32_t {
 };
 // A host run by its autopilot starts alone when nobody has joined by then.
 constexpr float kAutopilotWaitForPlayer = 30.0f;
+// A gap between frames this long means the window was minimised (or the machine stalled).
+constexpr uint32_t kLongPauseMilliseconds = 700;
 
 int32_t NewScreenMachine() {
     const int32_t machine = CreateStateMachine("title");
@@ -90,6 +92,9 @@ void RunGame(const CommandLine& command, const GameSettings& settings, const std
     while (PumpFrame()) {
         FlushTraceLines();
         const uint32_t now = GetMilliseconds();
+        // The frame pump waits while the window is minimised; the race clock skips that time.
+        if (now - last > kLongPauseMilliseconds)
+            GameLog("frames paused for " + std::to_string(now - last) + " ms");
         const float seconds = std::min(0.1f, (now - last) / 1000.0f);
         last = now;
         ++frame;

@@ -5,7 +5,8 @@
 
 int GameMain() {
     const std::optional<CommandLine> command = ParseCommandLine(GetCommandLineText().c_str());
-    InitDisplay3D(kScreenWidth, kScreenHeight, 32, 2, 0);
+    // With the minimise box: the window can be minimised, which costs the device its objects.
+    InitDisplay3D(kScreenWidth, kScreenHeight, 32, 2, 1);
     if (!command)
         FailWithRuntimeError(
             "usage: Gemcrest [host NAME | join NAME [ADDRESS]] [--autopilot SEED] "

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Two copies of Gemcrest race each other over 127.0.0.1 under Wine, both steered by their
+autopilots, and what they show, log and write is checked:
+
+  gemcrest_two_players.py --exe Gemcrest.exe --pack gemcrest.qdf --wine-run scripts/wine-run
+                          --minimise-tool minimise_window.exe --work DIR
+                          [--seconds N] [--random-input MINUTES]
+
+Ada hosts and Bob joins. In the middle of the race Bob's window is minimised and restored
+(minimise_window.exe; his frames must stop meanwhile and the screenshot he saves afterwards must
+still show terrain, gems and the HUD). Both copies end the race with the same result, which both write to their score file;
+Bob then leaves, and Ada must notice it and go on until her own end. Bob starts with a damaged
+score file, which he must report in his log and replace with a clean one.
+With --random-input the race lasts that many minutes and both windows also get random steering
+and screenshot keys throughout (the long version, run by scripts/soak).
+DISPLAY must name the display Wine runs on (see tests/game/play/run-on-display).
+"""
+
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "game", "play"))
+from x11_driver import find_window, focus_window, xdotool  # noqa: E402
+
+WIDTH, HEIGHT = 800, 600
+HUD_PLATE = (12, 12, 300, 56)    # inside the score plate, top left
+HUD_NAVY = (0x14, 0x1C, 0x3C)
+RESULT_PANEL = (200, 180, 600, 380)
+MINIMISED_SECONDS = 3
+
+
+class Failure(AssertionError):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Copy:
+    """One copy of the game in a working folder of its own."""
+
+    def __init__(self, args, name, words, linger, damaged_scores=False):
+        self.name = name
+        self.folder = os.path.join(args.work, name)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+        shutil.copyfile(args.pack, os.path.join(self.folder, "gemcrest.qdf"))
+        # The race runs for its whole time: nobody reaches 99 gems.
+        with open(os.path.join(self.folder, "gemcrest.ini"), "w") as f:
+            f.write(f"name = {name}\r\nvolume = 60\r\nmusic = on\r\ngems = 99\r\nseconds = 60\r\n")
+        if damaged_scores:
+            with open(os.path.join(self.folder, "gemcrest.scores"), "wb") as f:
+                f.write(b"GEMCREST SCORES 1\r\nBEST Eve 7\r\nSUM 12\x00\xff\r\n")
+        command = [args.wine_run, "--timeout", str(args.seconds + 150), args.exe, *words,
+                   "--seconds", str(args.seconds), "--linger", str(linger),
+                   "--last-frame", "last.png"]
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(command, cwd=self.folder)
+        self.window = find_window(f"Gemcrest - {name}", timeout=90)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def log(self):
+        try:
+            with open(self.path("debug.log"), errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def wait_for_log(self, text, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if text in self.log():
+                return
+            expect(self.process.poll() is None, f"{self.name} ended before logging {text!r}")
+            time.sleep(0.3)
+        raise Failure(f"{self.name} did not log {text!r} within {timeout} s:\n{self.log()}")
+
+    def key(self, key):
+        focus_window(self.window)
+        xdotool("keydown", key)
+        time.sleep(1.0)  # a frame may take most of a second on a busy machine
+        xdotool("keyup", key)
+
+    def wait(self, timeout):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{self.name} did not end within {timeout} s")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def read_picture(path):
+    expect(os.path.exists(path), f"{path} was not saved")
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True,
+                          check=True).stdout.split()
+    expect([int(v) for v in size] == [WIDTH, HEIGHT], f"{path} is {size}, not {WIDTH} x {HEIGHT}")
+    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                          check=True).stdout
+
+
+def pixel(data, x, y):
+    i = (y * WIDTH + x) * 3
+    return data[i], data[i + 1], data[i + 2]
+
+
+def inside(box, x, y):
+    return box[0] <= x < box[2] and box[1] <= y < box[3]
+
+
+def check_picture(path, expect_gems):
+    """Terrain (green grass) over a good part of the scene, the HUD's navy score plate, and, for a
+    picture taken during the race, gem-coloured pixels (the gems' magenta, on the ground or on the
+    scoreboard billboard) outside the HUD."""
+    data = read_picture(path)
+    plate = [pixel(data, x, y) for y in range(HUD_PLATE[1], HUD_PLATE[3], 4)
+             for x in range(HUD_PLATE[0], HUD_PLATE[2], 4)]
+    navy = sum(1 for p in plate if all(abs(p[i] - HUD_NAVY[i]) < 12 for i in range(3)))
+    expect(navy > len(plate) * 0.6, f"{path}: the HUD plate is not there ({navy} of {len(plate)})")
+    green = magenta = samples = 0
+    for y in range(100, HEIGHT, 3):
+        for x in range(0, WIDTH, 3):
+            if inside(RESULT_PANEL, x, y):
+                continue
+            r, g, b = pixel(data, x, y)
+            samples += 1
+            green += g > r + 25 and g > b + 25
+            magenta += r > 100 and b > 120 and g < min(r, b) - 40
+    print(f"{os.path.basename(path)}: {green * 100 // samples}% terrain green, "
+          f"{magenta} gem-coloured samples")
+    expect(green > samples * 0.10, f"{path}: too little terrain ({green} of {samples})")
+    if expect_gems:
+        expect(magenta >= 3, f"{path}: no gem is visible")
+
+
+def long_pauses(copy):
+    """How many times the copy logged frames held up for most of the time it was minimised."""
+    count = 0
+    for line in copy.log().splitlines():
+        if line.startswith("gemcrest: frames paused for "):
+            count += int(line.split()[4]) >= (MINIMISED_SECONDS - 0.5) * 1000
+    return count
+
+
+def last_match(copy):
+    with open(copy.path("gemcrest.scores"), errors="replace") as f:
+        lines = f.read().splitlines()
+    expect(lines and lines[0] == "GEMCREST SCORES 1", f"{copy.name}'s score file: {lines}")
+    found = [line for line in lines if line.startswith("LAST ")]
+    expect(len(found) == 1, f"{copy.name}'s score file has no last match: {lines}")
+    return found[0]
+
+
+def random_input(copies, minutes):
+    """Random steering keys held for random times, and now and then a screenshot, until the
+    race is over."""
+    keys = ["Left", "Right", "Up", "Down", "a", "d", "w", "s", "F12"]
+    end = time.monotonic() + minutes * 60
+    pressed = 0
+    while time.monotonic() < end and all(c.process.poll() is None for c in copies):
+        copy = random.choice(copies)
+        focus_window(copy.window)
+        key = random.choice(keys)
+        xdotool("keydown", key)
+        time.sleep(random.uniform(0.05, 0.6))
+        xdotool("keyup", key)
+        pressed += 1
+    print(f"random input: {pressed} keys")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--pack", required=True)
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--minimise-tool", required=True)
+    parser.add_argument("--seconds", type=int, default=16)
+    parser.add_argument("--random-input", type=float, default=0)
+    args = parser.parse_args()
+    for name in ("exe", "pack", "wine_run", "work", "minimise_tool"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    if args.random_input:
+        args.seconds = int(args.random_input * 60)
+    os.makedirs(args.work, exist_ok=True)
+    began = time.monotonic()
+    copies = []
+    try:
+        ada = Copy(args, "Ada", ["host", "Ada", "--autopilot", "11"], linger=10)
+        copies.append(ada)
+        bob = Copy(args, "Bob", ["join", "Bob", "127.0.0.1", "--autopilot", "22"], linger=3,
+                   damaged_scores=True)
+        copies.append(bob)
+        ada.wait_for_log("race started", 60)
+        bob.wait_for_log("race started", 30)
+        print(f"race started after {time.monotonic() - began:.1f} s")
+
+        if args.random_input:
+            random_input(copies, args.random_input * 0.8)
+        time.sleep(min(4, args.seconds / 4))
+        ada.key("F12")  # keys go to Wine's foreground window, so each copy is pressed in turn
+        paused_before = long_pauses(bob)
+        minimised = subprocess.run([args.wine_run, "--timeout", "60", args.minimise_tool,
+                                    "Gemcrest - Bob", str(MINIMISED_SECONDS)])
+        expect(minimised.returncode == 0, "Bob's window could not be minimised and restored")
+        deadline = time.monotonic() + 15
+        while long_pauses(bob) == paused_before and time.monotonic() < deadline:
+            time.sleep(0.3)
+        expect(long_pauses(bob) > paused_before,
+               f"Bob's frames went on while his window was minimised:\n{bob.log()}")
+        time.sleep(2)
+        bob.key("F12")
+        time.sleep(1)
+
+        bob_status = bob.wait(args.seconds + 90)
+        ada.wait_for_log("Bob left", 15)
+        ada_status = ada.wait(60)
+        print(f"both ended after {time.monotonic() - began:.1f} s")
+        expect(bob_status == 0, f"Bob ended with {bob_status}")
+        expect(ada_status == 0, f"Ada ended with {ada_status}")
+
+        expect("gemcrest.scores is damaged" in bob.log(), "Bob did not report his damaged scores")
+        ada_last, bob_last = last_match(ada), last_match(bob)
+        print(f"Ada's file: {ada_last}; Bob's file: {bob_last}")
+        expect(ada_last == bob_last, "the two copies wrote different results")
+        words = ada_last.split()
+        expect(words[1] == "Ada" and words[3] == "Bob", f"names in the result: {ada_last}")
+        expect(int(words[2]) + int(words[4]) > 0, "nobody collected a gem")
+        for copy in copies:
+            result = f"result Ada {words[2]} : Bob {words[4]}"
+            expect(result in copy.log(), f"{copy.name} did not log {result!r}:\n{copy.log()}")
+        check_picture(bob.path("Gemcrest0000.png"), expect_gems=True)
+        check_picture(ada.path("Gemcrest0000.png"), expect_gems=True)
+        check_picture(bob.path("last.png"), expect_gems=False)
+        check_picture(ada.path("last.png"), expect_gems=False)
+        print(f"PASS after {time.monotonic() - began:.1f} s")
+        return 0
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        for copy in copies:
+            print(f"--- {copy.name}'s log:\n{copy.log()}")
+        return 1
+    finally:
+        for copy in copies:
+            copy.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
