@@ -11,8 +11,9 @@ Ada hosts and Bob joins. In the middle of the race Bob's window is minimised and
 still show terrain, gems and the HUD). Both copies end the race with the same result, which both write to their score file;
 Bob then leaves, and Ada must notice it and go on until her own end. Bob starts with a damaged
 score file, which he must report in his log and replace with a clean one.
-With --random-input the race lasts that many minutes and both windows also get random steering
-and screenshot keys throughout (the long version, run by scripts/soak).
+With --random-input the race lasts that many minutes and Bob is steered by random keys (with
+screenshots and quit questions answered "no") instead of his autopilot: the long version, which
+scripts/soak runs on request.
 DISPLAY must name the display Wine runs on (see tests/game/play/run-on-display).
 """
 
@@ -167,19 +168,23 @@ def last_match(copy):
     return found[0]
 
 
-def random_input(copies, minutes):
-    """Random steering keys held for random times, and now and then a screenshot, until the
-    race is over."""
-    keys = ["Left", "Right", "Up", "Down", "a", "d", "w", "s", "F12"]
+def random_input(copy, minutes):
+    """Random steering keys held for random times, now and then a screenshot and a quit question
+    answered with N, until the time is up or a copy has ended."""
+    keys = ["Left", "Right", "Up", "Down", "a", "d", "w", "s", "F12", "Escape"]
     end = time.monotonic() + minutes * 60
     pressed = 0
-    while time.monotonic() < end and all(c.process.poll() is None for c in copies):
-        copy = random.choice(copies)
+    while time.monotonic() < end and copy.process.poll() is None:
         focus_window(copy.window)
         key = random.choice(keys)
         xdotool("keydown", key)
         time.sleep(random.uniform(0.05, 0.6))
         xdotool("keyup", key)
+        if key == "Escape":
+            time.sleep(0.5)
+            xdotool("keydown", "n")
+            time.sleep(0.5)
+            xdotool("keyup", "n")
         pressed += 1
     print(f"random input: {pressed} keys")
 
@@ -204,7 +209,9 @@ def main():
     try:
         ada = Copy(args, "Ada", ["host", "Ada", "--autopilot", "11"], linger=10)
         copies.append(ada)
-        bob = Copy(args, "Bob", ["join", "Bob", "127.0.0.1", "--autopilot", "22"], linger=3,
+        # With random input Bob steers by the keys the driver presses, else by his autopilot.
+        steering = [] if args.random_input else ["--autopilot", "22"]
+        bob = Copy(args, "Bob", ["join", "Bob", "127.0.0.1", *steering], linger=3,
                    damaged_scores=True)
         copies.append(bob)
         ada.wait_for_log("race started", 60)
@@ -212,7 +219,7 @@ def main():
         print(f"race started after {time.monotonic() - began:.1f} s")
 
         if args.random_input:
-            random_input(copies, args.random_input * 0.8)
+            random_input(bob, args.random_input * 0.6)
         time.sleep(min(4, args.seconds / 4))
         ada.key("F12")  # keys go to Wine's foreground window, so each copy is pressed in turn
         paused_before = long_pauses(bob)
