@@ -26,11 +26,12 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "game", "play"))
-from x11_driver import find_window, focus_window, xdotool  # noqa: E402
+from x11_driver import click, find_window, focus_window, window_geometry, xdotool  # noqa: E402
 
 WIDTH, HEIGHT = 800, 600
 HUD_PLATE = (12, 12, 300, 56)    # inside the score plate, top left
 HUD_NAVY = (0x14, 0x1C, 0x3C)
+HUD_BOX = (0, 0, 316, 100)      # the score plate with its status line
 RESULT_PANEL = (200, 180, 600, 380)
 MINIMISED_SECONDS = 3
 
@@ -59,7 +60,7 @@ class Copy:
         if damaged_scores:
             with open(os.path.join(self.folder, "gemcrest.scores"), "wb") as f:
                 f.write(b"GEMCREST SCORES 1\r\nBEST Eve 7\r\nSUM 12\x00\xff\r\n")
-        command = [args.wine_run, "--timeout", str(args.seconds + 150), args.exe, *words,
+        command = [args.wine_run, "--timeout", str(args.seconds + 300), args.exe, *words,
                    "--seconds", str(args.seconds), "--linger", str(linger),
                    "--last-frame", "last.png"]
         self.started = time.monotonic()
@@ -86,6 +87,10 @@ class Copy:
         raise Failure(f"{self.name} did not log {text!r} within {timeout} s:\n{self.log()}")
 
     def key(self, key):
+        """Holds a key in this copy's window. Wine gives keys to its foreground window, which
+        the X focus alone does not change between two programs: a click activates the window."""
+        _, _, width, height = window_geometry(self.window)
+        click(self.window, width // 2, height // 2)  # relative to the window
         focus_window(self.window)
         xdotool("keydown", key)
         time.sleep(1.0)  # a frame may take most of a second on a busy machine
@@ -135,9 +140,9 @@ def check_picture(path, expect_gems):
     navy = sum(1 for p in plate if all(abs(p[i] - HUD_NAVY[i]) < 12 for i in range(3)))
     expect(navy > len(plate) * 0.6, f"{path}: the HUD plate is not there ({navy} of {len(plate)})")
     green = magenta = samples = 0
-    for y in range(100, HEIGHT, 3):
+    for y in range(0, HEIGHT, 3):
         for x in range(0, WIDTH, 3):
-            if inside(RESULT_PANEL, x, y):
+            if inside(RESULT_PANEL, x, y) or inside(HUD_BOX, x, y):
                 continue
             r, g, b = pixel(data, x, y)
             samples += 1
@@ -145,7 +150,7 @@ def check_picture(path, expect_gems):
             magenta += r > 100 and b > 120 and g < min(r, b) - 40
     print(f"{os.path.basename(path)}: {green * 100 // samples}% terrain green, "
           f"{magenta} gem-coloured samples")
-    expect(green > samples * 0.10, f"{path}: too little terrain ({green} of {samples})")
+    expect(green > samples * 0.15, f"{path}: too little terrain ({green} of {samples})")
     if expect_gems:
         expect(magenta >= 3, f"{path}: no gem is visible")
 
@@ -196,7 +201,7 @@ def main():
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--minimise-tool", required=True)
-    parser.add_argument("--seconds", type=int, default=16)
+    parser.add_argument("--seconds", type=int, default=20)
     parser.add_argument("--random-input", type=float, default=0)
     args = parser.parse_args()
     for name in ("exe", "pack", "wine_run", "work", "minimise_tool"):
@@ -207,7 +212,7 @@ def main():
     began = time.monotonic()
     copies = []
     try:
-        ada = Copy(args, "Ada", ["host", "Ada", "--autopilot", "11"], linger=10)
+        ada = Copy(args, "Ada", ["host", "Ada", "--autopilot", "11"], linger=8)
         copies.append(ada)
         # With random input Bob steers by the keys the driver presses, else by his autopilot.
         steering = [] if args.random_input else ["--autopilot", "22"]
@@ -221,11 +226,12 @@ def main():
         if args.random_input:
             random_input(bob, args.random_input * 0.6)
         time.sleep(min(4, args.seconds / 4))
-        ada.key("F12")  # keys go to Wine's foreground window, so each copy is pressed in turn
+        ada.key("F12")
         paused_before = long_pauses(bob)
         minimised = subprocess.run([args.wine_run, "--timeout", "60", args.minimise_tool,
                                     "Gemcrest - Bob", str(MINIMISED_SECONDS)])
         expect(minimised.returncode == 0, "Bob's window could not be minimised and restored")
+        bob.window = find_window("Gemcrest - Bob", timeout=30)  # Wine may give it a new X window
         deadline = time.monotonic() + 15
         while long_pauses(bob) == paused_before and time.monotonic() < deadline:
             time.sleep(0.3)
@@ -258,7 +264,7 @@ def main():
         check_picture(ada.path("last.png"), expect_gems=False)
         print(f"PASS after {time.monotonic() - began:.1f} s")
         return 0
-    except Failure as failure:
+    except (Failure, RuntimeError, TimeoutError) as failure:
         print(f"FAIL: {failure}")
         for copy in copies:
             print(f"--- {copy.name}'s log:\n{copy.log()}")
