@@ -70,7 +70,7 @@ bool BuildWorld(const GameAssets& assets) {
         SetMeshColour(world.crafts[i], colours[i][0], colours[i][1], colours[i][2]);
     }
     world.gems[0] = LoadMeshModel((folder + "gem.x").c_str(), 0);
-    ScaleMeshVertices(world.gems[0], 0.9f, 0.9f, 0.9f);
+    ScaleMeshVertices(world.gems[0], 1.3f, 1.3f, 1.3f);
     SetMeshSpecularPower(world.gems[0], 30);
     for (int32_t i = 1; i < kLiveGems; ++i)
         world.gems[i] = DuplicateMesh(world.gems[0]);

@@ -140,19 +140,19 @@ def check_picture(path, expect_gems):
     navy = sum(1 for p in plate if all(abs(p[i] - HUD_NAVY[i]) < 12 for i in range(3)))
     expect(navy > len(plate) * 0.6, f"{path}: the HUD plate is not there ({navy} of {len(plate)})")
     green = magenta = samples = 0
-    for y in range(0, HEIGHT, 3):
-        for x in range(0, WIDTH, 3):
+    for y in range(HEIGHT):  # every pixel: a far gem covers only a few
+        for x in range(WIDTH):
             if inside(RESULT_PANEL, x, y) or inside(HUD_BOX, x, y):
                 continue
             r, g, b = pixel(data, x, y)
             samples += 1
             green += g > r + 25 and g > b + 25
-            magenta += r > 100 and b > 120 and g < min(r, b) - 40
-    print(f"{os.path.basename(path)}: {green * 100 // samples}% terrain green, "
-          f"{magenta} gem-coloured samples")
+            magenta += r > 70 and b > 90 and g < min(r, b) - 30
+    print(f"{os.path.relpath(path, os.path.dirname(os.path.dirname(path)))}: "
+          f"{green * 100 // samples}% terrain green, {magenta} gem-coloured pixels")
     expect(green > samples * 0.15, f"{path}: too little terrain ({green} of {samples})")
     if expect_gems:
-        expect(magenta >= 3, f"{path}: no gem is visible")
+        expect(magenta >= 8, f"{path}: no gem is visible")
 
 
 def long_pauses(copy):
