@@ -43,6 +43,17 @@ TEST(GemcrestScores, TheTableKeepsTheBestInOrderAndRoundTrips) {
     EXPECT_FALSE(ParseScoreTable(FormatScoreTable(empty))->hasLastMatch);
 }
 
+// Whatever its checksum comes to, every well-formed table reads back.
+TEST(GemcrestScores, EveryTableReadsBack) {
+    ScoreTable table;
+    for (int32_t i = 0; i < 200; ++i) {
+        table.lastMatch[i % 2] = {"Name" + std::to_string(i), i};
+        table.hasLastMatch = true;
+        RecordScore(table, {"P" + std::to_string(i * 7), i % 13});
+        EXPECT_TRUE(ParseScoreTable(FormatScoreTable(table))) << "table " << i;
+    }
+}
+
 TEST(GemcrestScores, DamagedFilesAreRejected) {
     const std::vector<std::string> good = FormatScoreTable(SampleTable());
     struct Damage {

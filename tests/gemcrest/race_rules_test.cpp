@@ -8,6 +8,7 @@
 #include "rules/gem_field.h"
 #include "rules/race_messages.h"
 #include "rules/race_state.h"
+#include "rules/text_lines.h"
 
 namespace {
 
@@ -102,6 +103,19 @@ TEST(GemcrestRace, TheHostReportCarriesTheWholeRace) {
     EXPECT_EQ(back->race.nextSerial, report.race.nextSerial);
     EXPECT_NEAR(back->race.secondsLeft, report.race.secondsLeft, 0.051f);
     EXPECT_EQ(back->race.winner, kNoWinner);
+}
+
+// Seeds of every size travel: the report cuts them to what it reads back, and a match uses
+// seeds already cut that way.
+TEST(GemcrestRace, EverySeedSurvivesTheReport) {
+    for (uint32_t seed : {0u, 9u, kNineDigitMask, 0x3FFFFFFFu, 0xFFFFFFFFu}) {
+        HostReport report;
+        report.seed = seed;
+        report.race = StartRace(Rules(5, 60));
+        const std::optional<HostReport> back = ParseHostReport(FormatHostReport(report));
+        ASSERT_TRUE(back) << seed;
+        EXPECT_EQ(back->seed, seed & kNineDigitMask);
+    }
 }
 
 TEST(GemcrestRace, MalformedLinesFromThePeerAreRefused) {

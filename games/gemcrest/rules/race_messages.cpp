@@ -14,7 +14,7 @@ constexpr size_t kHostWords = 9 + kLiveGems;
 
 std::string FormatHostReport(const HostReport& report) {
     const RaceState& race = report.race;
-    std::string line = "GH " + std::to_string(report.seed & 0x3FFFFFFF) + " " +
+    std::string line = "GH " + std::to_string(report.seed & kNineDigitMask) + " " +
                        std::to_string(report.gemsToWin) + " " +
                        std::to_string(static_cast<int32_t>(race.phase)) + " " +
                        std::to_string(race.gems[0]) + " " + std::to_string(race.gems[1]);

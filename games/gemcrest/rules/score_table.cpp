@@ -16,7 +16,7 @@ uint32_t Checksum(const std::vector<std::string>& lines, size_t count) {
             hash *= 16777619u;
         }
     }
-    return hash & 0x3FFFFFFF;  // fits a whole number of nine digits or fewer
+    return hash & kNineDigitMask;
 }
 
 bool ParseEntry(const std::string& name, const std::string& gems, ScoreEntry* entry) {
@@ -38,15 +38,16 @@ void RecordScore(ScoreTable& table, const ScoreEntry& entry) {
     if (table.best.size() > kScoreTableEntries) table.best.resize(kScoreTableEntries);
 }
 
+// Names are written cleaned, so that whatever a caller stored, the file reads back.
 std::vector<std::string> FormatScoreTable(const ScoreTable& table) {
+    auto entry = [](const ScoreEntry& e) {
+        return CleanPlayerName(e.name) + " " + std::to_string(e.gems);
+    };
     std::vector<std::string> lines{kHeader};
-    if (table.hasLastMatch) {
-        lines.push_back("LAST " + table.lastMatch[0].name + " " +
-                        std::to_string(table.lastMatch[0].gems) + " " + table.lastMatch[1].name +
-                        " " + std::to_string(table.lastMatch[1].gems));
-    }
-    for (const ScoreEntry& entry : table.best)
-        lines.push_back("BEST " + entry.name + " " + std::to_string(entry.gems));
+    if (table.hasLastMatch)
+        lines.push_back("LAST " + entry(table.lastMatch[0]) + " " + entry(table.lastMatch[1]));
+    for (const ScoreEntry& e : table.best)
+        lines.push_back("BEST " + entry(e));
     lines.push_back("SUM " + std::to_string(Checksum(lines, lines.size())));
     return lines;
 }

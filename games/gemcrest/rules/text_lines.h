@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Numbers the formats write (seeds, checksums) are cut to this, so they read back as whole
+// numbers of at most nine digits.
+constexpr uint32_t kNineDigitMask = 0x0FFFFFFF;
+
 std::vector<std::string> SplitWords(const std::string& line);
 // True and the value when `text` is an optional '-' followed by 1 .. 9 digits.
 bool ParseWhole(const std::string& text, int32_t* value);

@@ -52,7 +52,7 @@ Match NewMatch(const CommandLine& command, const GameSettings& settings, const s
 }
 
 void StartMatchRace(Match& match) {
-    match.seed = RandomBits() & 0x3FFFFFFF;
+    match.seed = RandomBits() & kNineDigitMask;
     match.race = StartRace(match.rules);
     match.local = CraftState();
     match.local.at = FieldPoint{match.localIndex == 0 ? -4.0f : 4.0f, -20.0f};

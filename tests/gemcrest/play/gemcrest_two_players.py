@@ -88,13 +88,23 @@ class Copy:
 
     def key(self, key):
         """Holds a key in this copy's window. Wine gives keys to its foreground window, which
-        the X focus alone does not change between two programs: a click activates the window."""
-        _, _, width, height = window_geometry(self.window)
-        click(self.window, width // 2, height // 2)  # relative to the window
-        focus_window(self.window)
-        xdotool("keydown", key)
-        time.sleep(1.0)  # a frame may take most of a second on a busy machine
-        xdotool("keyup", key)
+        the X focus alone does not change between two programs: a click activates the window.
+        Wine may replace the window's X window (as after a minimise), so a vanished one is
+        looked up again."""
+        for attempt in range(3):
+            try:
+                _, _, width, height = window_geometry(self.window)
+                click(self.window, width // 2, height // 2)  # relative to the window
+                focus_window(self.window)
+                xdotool("keydown", key)
+                time.sleep(1.0)  # a frame may take most of a second on a busy machine
+                xdotool("keyup", key)
+                return
+            except RuntimeError:
+                if attempt == 2:
+                    raise
+                time.sleep(1)
+                self.window = find_window(f"Gemcrest - {self.name}", timeout=30)
 
     def wait(self, timeout):
         try:
@@ -231,7 +241,6 @@ def main():
         minimised = subprocess.run([args.wine_run, "--timeout", "60", args.minimise_tool,
                                     "Gemcrest - Bob", str(MINIMISED_SECONDS)])
         expect(minimised.returncode == 0, "Bob's window could not be minimised and restored")
-        bob.window = find_window("Gemcrest - Bob", timeout=30)  # Wine may give it a new X window
         deadline = time.monotonic() + 15
         while long_pauses(bob) == paused_before and time.monotonic() < deadline:
             time.sleep(0.3)
