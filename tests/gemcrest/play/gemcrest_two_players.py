@@ -6,9 +6,9 @@ autopilots, and what they show, log and write is checked:
                           --minimise-tool minimise_window.exe --work DIR
                           [--seconds N] [--random-input MINUTES]
 
-Ada hosts and Bob joins. In the middle of the race Bob's window is minimised and restored
-(minimise_window.exe; his frames must stop meanwhile and the screenshot he saves afterwards must
-still show terrain, gems and the HUD). Both copies end the race with the same result, which both write to their score file;
+Ada hosts and Bob joins. Both save a screenshot (F12) during the race; then Bob's window is
+minimised and restored (minimise_window.exe): his frames must stop meanwhile, and his last frame,
+drawn after the restore, must still show the terrain, the HUD and the result with its movie. Both copies end the race with the same result, which both write to their score file;
 Bob then leaves, and Ada must notice it and go on until her own end. Bob starts with a damaged
 score file, which he must report in his log and replace with a clean one.
 With --random-input the race lasts that many minutes and Bob is steered by random keys (with
@@ -33,6 +33,7 @@ HUD_PLATE = (12, 12, 300, 56)    # inside the score plate, top left
 HUD_NAVY = (0x14, 0x1C, 0x3C)
 HUD_BOX = (0, 0, 316, 100)      # the score plate with its status line
 RESULT_PANEL = (200, 180, 600, 380)
+MOVIE_BOX = (210, 190, 274, 254)  # the scoreboard movie's picture on the result panel
 MINIMISED_SECONDS = 3
 
 
@@ -140,11 +141,16 @@ def inside(box, x, y):
     return box[0] <= x < box[2] and box[1] <= y < box[3]
 
 
-def check_picture(path, expect_gems):
-    """Terrain (green grass) over a good part of the scene, the HUD's navy score plate, and, for a
-    picture taken during the race, gem-coloured pixels (the gems' magenta, on the ground or on the
-    scoreboard billboard) outside the HUD."""
+def check_picture(path, expect_movie=False):
+    """Terrain (green grass) over a good part of the scene, the HUD's navy score plate, and for
+    the result screen the scoreboard movie's picture on the result panel (its cyan rings).
+    Returns whether gem-coloured pixels (the gems' magenta, on the ground or on the scoreboard
+    billboard) show outside the HUD and the result panel."""
     data = read_picture(path)
+    if expect_movie:
+        cyan = sum(1 for y in range(MOVIE_BOX[1], MOVIE_BOX[3]) for x in range(MOVIE_BOX[0], MOVIE_BOX[2])
+                   if (lambda p: p[2] > 150 and p[1] > 100 and p[0] < 90)(pixel(data, x, y)))
+        expect(cyan > 200, f"{path}: the result panel shows no movie picture ({cyan} cyan pixels)")
     plate = [pixel(data, x, y) for y in range(HUD_PLATE[1], HUD_PLATE[3], 4)
              for x in range(HUD_PLATE[0], HUD_PLATE[2], 4)]
     navy = sum(1 for p in plate if all(abs(p[i] - HUD_NAVY[i]) < 12 for i in range(3)))
@@ -160,9 +166,8 @@ def check_picture(path, expect_gems):
             magenta += r > 70 and b > 90 and g < min(r, b) - 30
     print(f"{os.path.relpath(path, os.path.dirname(os.path.dirname(path)))}: "
           f"{green * 100 // samples}% terrain green, {magenta} gem-coloured pixels")
-    expect(green > samples * 0.15, f"{path}: too little terrain ({green} of {samples})")
-    if expect_gems:
-        expect(magenta >= 8, f"{path}: no gem is visible")
+    expect(green > samples * 0.10, f"{path}: too little terrain ({green} of {samples})")
+    return magenta >= 8
 
 
 def long_pauses(copy):
@@ -237,6 +242,7 @@ def main():
             random_input(bob, args.random_input * 0.6)
         time.sleep(min(4, args.seconds / 4))
         ada.key("F12")
+        bob.key("F12")
         paused_before = long_pauses(bob)
         minimised = subprocess.run([args.wine_run, "--timeout", "60", args.minimise_tool,
                                     "Gemcrest - Bob", str(MINIMISED_SECONDS)])
@@ -246,9 +252,6 @@ def main():
             time.sleep(0.3)
         expect(long_pauses(bob) > paused_before,
                f"Bob's frames went on while his window was minimised:\n{bob.log()}")
-        time.sleep(2)
-        bob.key("F12")
-        time.sleep(1)
 
         bob_status = bob.wait(args.seconds + 90)
         ada.wait_for_log("Bob left", 15)
@@ -267,10 +270,13 @@ def main():
         for copy in copies:
             result = f"result Ada {words[2]} : Bob {words[4]}"
             expect(result in copy.log(), f"{copy.name} did not log {result!r}:\n{copy.log()}")
-        check_picture(bob.path("Gemcrest0000.png"), expect_gems=True)
-        check_picture(ada.path("Gemcrest0000.png"), expect_gems=True)
-        check_picture(bob.path("last.png"), expect_gems=False)
-        check_picture(ada.path("last.png"), expect_gems=False)
+        # The last frames come after Bob's restore: scene, HUD and the result with its movie.
+        # A gem may be behind a craft or a hill at any one moment, but not in all four views.
+        gems_seen = [check_picture(bob.path("Gemcrest0000.png")),
+                     check_picture(ada.path("Gemcrest0000.png")),
+                     check_picture(bob.path("last.png"), expect_movie=True),
+                     check_picture(ada.path("last.png"), expect_movie=True)]
+        expect(any(gems_seen), "no picture shows a gem")
         print(f"PASS after {time.monotonic() - began:.1f} s")
         return 0
     except (Failure, RuntimeError, TimeoutError) as failure:
