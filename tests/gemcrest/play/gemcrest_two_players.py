@@ -10,7 +10,8 @@ Ada hosts and Bob joins. Both save a screenshot (F12) during the race; then Bob'
 minimised and restored (minimise_window.exe): his frames must stop meanwhile, and his last frame,
 drawn after the restore, must still show the terrain, the HUD and the result with its movie. Both copies end the race with the same result, which both write to their score file;
 Bob then leaves, and Ada must notice it and go on until her own end. Bob starts with a damaged
-score file, which he must report in his log and replace with a clean one.
+score file and a damaged settings file, which he must report in his log and replace with clean
+ones.
 With --random-input the race lasts that many minutes and Bob is steered by random keys (with
 screenshots and quit questions answered "no") instead of his autopilot: the long version, which
 scripts/soak runs on request.
@@ -49,16 +50,19 @@ def expect(condition, message):
 class Copy:
     """One copy of the game in a working folder of its own."""
 
-    def __init__(self, args, name, words, linger, damaged_scores=False):
+    def __init__(self, args, name, words, linger, damaged_files=False):
         self.name = name
         self.folder = os.path.join(args.work, name)
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.folder)
         shutil.copyfile(args.pack, os.path.join(self.folder, "gemcrest.qdf"))
-        # The race runs for its whole time: nobody reaches 99 gems.
+        # The race runs for its whole time: nobody reaches 99 gems. A damaged settings file
+        # (a volume out of range) is replaced by the defaults, which race to five gems: Bob's
+        # race is Ada's anyway, as the host's rules decide.
+        volume = "loud" if damaged_files else "60"
         with open(os.path.join(self.folder, "gemcrest.ini"), "w") as f:
-            f.write(f"name = {name}\r\nvolume = 60\r\nmusic = on\r\ngems = 99\r\nseconds = 60\r\n")
-        if damaged_scores:
+            f.write(f"name = {name}\r\nvolume = {volume}\r\nmusic = on\r\ngems = 99\r\n")
+        if damaged_files:
             with open(os.path.join(self.folder, "gemcrest.scores"), "wb") as f:
                 f.write(b"GEMCREST SCORES 1\r\nBEST Eve 7\r\nSUM 12\x00\xff\r\n")
         command = [args.wine_run, "--timeout", str(args.seconds + 300), args.exe, *words,
@@ -216,7 +220,7 @@ def main():
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--minimise-tool", required=True)
-    parser.add_argument("--seconds", type=int, default=20)
+    parser.add_argument("--seconds", type=int, default=30)
     parser.add_argument("--random-input", type=float, default=0)
     args = parser.parse_args()
     for name in ("exe", "pack", "wine_run", "work", "minimise_tool"):
@@ -232,7 +236,7 @@ def main():
         # With random input Bob steers by the keys the driver presses, else by his autopilot.
         steering = [] if args.random_input else ["--autopilot", "22"]
         bob = Copy(args, "Bob", ["join", "Bob", "127.0.0.1", *steering], linger=3,
-                   damaged_scores=True)
+                   damaged_files=True)
         copies.append(bob)
         ada.wait_for_log("race started", 60)
         bob.wait_for_log("race started", 30)
@@ -240,7 +244,7 @@ def main():
 
         if args.random_input:
             random_input(bob, args.random_input * 0.6)
-        time.sleep(min(4, args.seconds / 4))
+        time.sleep(min(3, args.seconds / 4))
         ada.key("F12")
         bob.key("F12")
         paused_before = long_pauses(bob)
@@ -260,7 +264,10 @@ def main():
         expect(bob_status == 0, f"Bob ended with {bob_status}")
         expect(ada_status == 0, f"Ada ended with {ada_status}")
 
-        expect("gemcrest.scores is damaged" in bob.log(), "Bob did not report his damaged scores")
+        for damaged in ("gemcrest.scores", "gemcrest.ini"):
+            expect(f"{damaged} is damaged" in bob.log(), f"Bob did not report his damaged {damaged}")
+        with open(bob.path("gemcrest.ini")) as f:
+            expect("volume = 80" in f.read(), "Bob's settings were not rewritten with the defaults")
         ada_last, bob_last = last_match(ada), last_match(bob)
         print(f"Ada's file: {ada_last}; Bob's file: {bob_last}")
         expect(ada_last == bob_last, "the two copies wrote different results")
