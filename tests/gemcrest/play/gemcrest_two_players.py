@@ -146,7 +146,7 @@ def inside(box, x, y):
 
 
 def check_picture(path, expect_movie=False):
-    """Terrain (green grass) over a good part of the scene, the HUD's navy score plate, and for
+    """Terrain (grass, rock or snow) over most of the lower half, the HUD's navy score plate, and for
     the result screen the scoreboard movie's picture on the result panel (its cyan rings).
     Returns whether gem-coloured pixels (the gems' magenta, on the ground or on the scoreboard
     billboard) show outside the HUD and the result panel."""
@@ -159,18 +159,19 @@ def check_picture(path, expect_movie=False):
              for x in range(HUD_PLATE[0], HUD_PLATE[2], 4)]
     navy = sum(1 for p in plate if all(abs(p[i] - HUD_NAVY[i]) < 12 for i in range(3)))
     expect(navy > len(plate) * 0.6, f"{path}: the HUD plate is not there ({navy} of {len(plate)})")
-    green = magenta = samples = 0
+    ground = magenta = samples = 0
     for y in range(HEIGHT):  # every pixel: a far gem covers only a few
         for x in range(WIDTH):
             if inside(RESULT_PANEL, x, y) or inside(HUD_BOX, x, y):
                 continue
             r, g, b = pixel(data, x, y)
-            samples += 1
-            green += g > r + 25 and g > b + 25
             magenta += r > 70 and b > 90 and g < min(r, b) - 30
+            if y >= HEIGHT // 2:  # below the horizon: grass, rock or snow, not sky or nothing
+                samples += 1
+                ground += r + g + b > 60 and not (b > r + 40 and b > g + 10)
     print(f"{os.path.relpath(path, os.path.dirname(os.path.dirname(path)))}: "
-          f"{green * 100 // samples}% terrain green, {magenta} gem-coloured pixels")
-    expect(green > samples * 0.10, f"{path}: too little terrain ({green} of {samples})")
+          f"{ground * 100 // samples}% terrain below the horizon, {magenta} gem-coloured pixels")
+    expect(ground > samples * 0.5, f"{path}: too little terrain ({ground} of {samples})")
     return magenta >= 8
 
 
