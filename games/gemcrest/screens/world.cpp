@@ -44,7 +44,7 @@ bool BuildWorld(const GameAssets& assets) {
     SetTextureFolder(folder.c_str());
     SetProjectionRange(0.5f, 400.0f);
     SetAmbientColour(70, 70, 80);
-    SetClearColorRGB(150, 185, 235);  // the haze wherever the sky sphere leaves a gap
+    SetClearColorRGB(150, 185, 235);  // a hazy blue behind the sky
     world.camera = NewCamera();
     UpdateScene();  // selects the camera the sky sphere belongs to
     SetCameraSkySphere("sky.bmp", 24);
