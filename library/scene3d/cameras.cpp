@@ -118,6 +118,10 @@ void DrawSkySphere() {
     MeshEntity* sky = camera ? FindMesh(camera->skyHandle) : nullptr;
     if (!sky) return;
     sky->SetPosition(camera->skyPosition);
+    // Around this frame's camera: the matrix the last scene update built, and its culling, put
+    // the sky where the camera was a frame before, which a fast camera has already left.
+    sky->Update();
+    sky->inFrustum = 1;
     // Neither tested nor written: a sky that wrote its depth (2 units away) would hide every
     // later mesh farther than that.
     const uint32_t depthWrite = CachedRenderState(D3DRS_ZWRITEENABLE);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "ardelix/images.h"
 #include "support/state_sink_recorder.h"
@@ -100,6 +101,29 @@ TEST_F(RenderedScene, SkyLeavesTheDepthBufferToLaterMeshes) {
     EXPECT_EQ(Green(centre) + Blue(centre), 0);
     // Around the cube the sky shows, unlit (the texture's own colour).
     EXPECT_EQ(pixels.At(10, 10), 0x3060C0u);
+}
+
+// A camera that moved since the last frame still sits inside its sky: the sky is drawn around
+// this frame's camera, not culled and placed where the camera was before.
+TEST_F(RenderedScene, SkyFollowsACameraThatJustMoved) {
+    TempWorkingFolder folder;
+    ASSERT_TRUE(WriteBmp("sky.bmp", 8, 8, [](int, int) { return 0x3060C0u; }));
+    const int32_t camera = NewCamera();
+    UpdateScene();
+    SetCameraSkySphere("sky.bmp", 16);
+    UpdateScene();
+    ClearScreen();
+    DrawSkySphere();
+    for (float step : {1.5f, 40.0f}) {
+        ShiftEntity(camera, step, 0, 0);
+        UpdateScene();
+        ClearScreen();
+        DrawSkySphere();
+        const BackBufferPixels pixels = ReadBackBuffer();
+        for (const auto& [x, y] : {std::pair{10, 10}, std::pair{kSceneWidth - 10, 10},
+                                   std::pair{kSceneWidth / 2, kSceneHeight / 2}})
+            EXPECT_EQ(pixels.At(x, y), 0x3060C0u) << "after a step of " << step << " at " << x;
+    }
 }
 
 TEST_F(RenderedScene, SphereMappedSurfaceLeavesNoTextureTransformBehind) {

@@ -1,0 +1,22 @@
+// The pieces of Gemcrest's artwork, each written as a file into a folder: the terrain's height,
+// shade and colour maps, the sky, the craft's skin, the HUD's gem icon, the gem model and the
+// scoreboard animation. Each returns false when its file cannot be written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The terrain's height at a height-map pixel (0 .. 511 each way), 0 .. 255: a ring of hills
+// around rolling ground; the colour map follows the same function.
+int32_t TerrainHeightAt(int32_t x, int32_t y);
+
+bool WriteTerrainMaps(const std::string& folder);
+bool WritePictures(const std::string& folder);
+bool WriteGemModel(const std::string& folder);
+
+// An animated GIF of frames of width x height palette indices (palette: 256 RGB triples),
+// looping, `delay` hundredths of a second per frame.
+bool WriteGif(const std::string& path, int32_t width, int32_t height,
+              const std::vector<uint8_t>& palette, const std::vector<std::vector<uint8_t>>& frames,
+              int32_t delay);
