@@ -14,9 +14,3 @@ int32_t TerrainHeightAt(int32_t x, int32_t y);
 bool WriteTerrainMaps(const std::string& folder);
 bool WritePictures(const std::string& folder);
 bool WriteGemModel(const std::string& folder);
-
-// An animated GIF of frames of width x height palette indices (palette: 256 RGB triples),
-// looping, `delay` hundredths of a second per frame.
-bool WriteGif(const std::string& path, int32_t width, int32_t height,
-              const std::vector<uint8_t>& palette, const std::vector<std::vector<uint8_t>>& frames,
-              int32_t delay);

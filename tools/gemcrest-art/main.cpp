@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "gemcrest_art.h"
+#include "gif_file.h"
 
 namespace {
 

@@ -1,12 +1,18 @@
-// A minimal animated GIF writer: every pixel goes out as a literal 9-bit LZW code with a clear
-// code before the decoder's table would grow to 10 bits. No compression, but the simplest valid
-// stream, which any decoder reads.
+// Writing an animated GIF from palette indices: how the movies example makes its colour wheel at
+// start-up and how Gemcrest's art tool makes the scoreboard animation. Every pixel goes out as a
+// literal 9-bit LZW code, with a clear code before a decoder's table would grow to 10 bits: no
+// compression, but the simplest valid stream, which any decoder reads. It needs nothing of the
+// library, so the examples ship it with their sources.
+#pragma once
+
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
-#include "gemcrest_art.h"
+namespace gif_file {
 
-namespace {
-
+// LZW codes written least significant bit first into 255-byte sub-blocks.
 class CodeWriter {
 public:
     explicit CodeWriter(std::vector<uint8_t>& out) : out(out) {}
@@ -39,12 +45,12 @@ private:
     int count = 0;
 };
 
-void Put16(std::vector<uint8_t>& out, int32_t value) {
+inline void Put16(std::vector<uint8_t>& out, int32_t value) {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));
 }
 
-void PutFramePixels(std::vector<uint8_t>& out, const std::vector<uint8_t>& pixels) {
+inline void PutFramePixels(std::vector<uint8_t>& out, const std::vector<uint8_t>& pixels) {
     out.push_back(8);  // minimum code size
     CodeWriter codes(out);
     int sinceClear = 0;
@@ -61,14 +67,16 @@ void PutFramePixels(std::vector<uint8_t>& out, const std::vector<uint8_t>& pixel
     codes.Finish();
 }
 
-}  // namespace
+}  // namespace gif_file
 
-bool WriteGif(const std::string& path, int32_t width, int32_t height,
-              const std::vector<uint8_t>& palette, const std::vector<std::vector<uint8_t>>& frames,
-              int32_t delay) {
+// A looping animated GIF of frames of width x height palette indices (palette: 256 RGB triples),
+// `delay` hundredths of a second per frame; false when the file cannot be written.
+inline bool WriteGif(const std::string& path, int32_t width, int32_t height,
+                     const std::vector<uint8_t>& palette,
+                     const std::vector<std::vector<uint8_t>>& frames, int32_t delay) {
     std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
-    Put16(gif, width);
-    Put16(gif, height);
+    gif_file::Put16(gif, width);
+    gif_file::Put16(gif, height);
     gif.insert(gif.end(), {0xF7, 0, 0});  // a 256-colour global palette
     gif.insert(gif.end(), palette.begin(), palette.end());
     const uint8_t loop[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
@@ -76,14 +84,14 @@ bool WriteGif(const std::string& path, int32_t width, int32_t height,
     gif.insert(gif.end(), loop, loop + sizeof loop);
     for (const std::vector<uint8_t>& frame : frames) {
         gif.insert(gif.end(), {0x21, 0xF9, 4, 0});
-        Put16(gif, delay);
+        gif_file::Put16(gif, delay);
         gif.insert(gif.end(), {0, 0, 0x2C});
-        Put16(gif, 0);
-        Put16(gif, 0);
-        Put16(gif, width);
-        Put16(gif, height);
+        gif_file::Put16(gif, 0);
+        gif_file::Put16(gif, 0);
+        gif_file::Put16(gif, width);
+        gif_file::Put16(gif, height);
         gif.push_back(0);
-        PutFramePixels(gif, frame);
+        gif_file::PutFramePixels(gif, frame);
     }
     gif.push_back(0x3B);
     std::FILE* out = std::fopen(path.c_str(), "wb");
