@@ -4,25 +4,15 @@
 // (Escape asks; Y or Enter quits, N or Escape stays).
 #include "screens/game_loop.h"
 
-#include "screens/match.h"
+#include <windows.h>
 
 #include <algorithm>
+
+#include "screens/match.h"
 
 namespace {
 
 enum : int32_t { kEventStart = 1, kEventRaceOver = 2, kEventBack = 3, kEventQuit = 4 };
-enum : int32_t {
-    kKeyLeft = 37,
-    kKeyUp = 38,
-    kKeyRight = 39,
-    kKeyDown = 40,
-    kKeyA = 65,
-    kKeyD = 68,
-    kKeyN = 78,
-    kKeyS = 83,
-    kKeyW = 87,
-    kKeyY = 89,
-};
 // A host run by its autopilot starts alone when nobody has joined by then.
 constexpr float kAutopilotWaitForPlayer = 30.0f;
 // A gap between frames this long means the window was minimised (or the machine stalled).
@@ -43,10 +33,10 @@ int32_t NewScreenMachine() {
 
 Steering KeyboardSteering() {
     Steering s;
-    if (IsKeyDown(kKeyLeft) || IsKeyDown(kKeyA)) s.turn -= 1.0f;
-    if (IsKeyDown(kKeyRight) || IsKeyDown(kKeyD)) s.turn += 1.0f;
-    if (IsKeyDown(kKeyUp) || IsKeyDown(kKeyW)) s.thrust += 1.0f;
-    if (IsKeyDown(kKeyDown) || IsKeyDown(kKeyS)) s.thrust -= 0.5f;
+    if (IsKeyDown(VK_LEFT) || IsKeyDown('A')) s.turn -= 1.0f;
+    if (IsKeyDown(VK_RIGHT) || IsKeyDown('D')) s.turn += 1.0f;
+    if (IsKeyDown(VK_UP) || IsKeyDown('W')) s.thrust += 1.0f;
+    if (IsKeyDown(VK_DOWN) || IsKeyDown('S')) s.thrust -= 0.5f;
     return s;
 }
 
@@ -104,7 +94,7 @@ void RunGame(const CommandLine& command, const GameSettings& settings, const std
         // Keys: the quit question takes them while it is up.
         const bool escape = WasKeyHit(KeyEscape) != 0;
         const bool enter = WasKeyHit(KeyEnter) != 0;
-        const bool yes = WasKeyHit(kKeyY) != 0, no = WasKeyHit(kKeyN) != 0;
+        const bool yes = WasKeyHit('Y') != 0, no = WasKeyHit('N') != 0;
         bool quit = false;
         if (confirming) {
             if (yes || enter) quit = true;
