@@ -31,9 +31,12 @@
 #include "ardelix/shell.h"
 #include "ardelix/sound.h"
 #include "faults/com_faults.h"
+#include "faults/import_faults.h"
+#include "faults/media_script.h"
 #include "graphics/sprite_batch.h"
 #include "support/back_buffer_pixels.h"
 #include "support/test_pictures.h"
+#include "support/temp_folder.h"
 #include "support/test_sounds.h"
 #include "support/trace_capture.h"
 
@@ -41,7 +44,14 @@ namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
 constexpr int kFrames = 4;
+// Frames the media run may add after kFrames to retry what failed late.
+constexpr int kRetryFrames = 3;
 constexpr DWORD kChildMilliseconds = 60000;
+
+// The scripted runs: each is a mode of the sweeps and a case's prefix.
+enum Mode { k2D = 0, k3D = 1, kMedia = 2, kModes = 3 };
+const char* const kModePrefix[kModes] = {"2d/", "3d/", "md/"};
+const char* const kModeName[kModes] = {"2D", "3D", "media"};
 
 // ---- The scripted program (run in the child) -------------------------------------------------
 
@@ -168,67 +178,88 @@ TEST(PlatformFaultChild, ScriptedRun) {
     const std::string caseText = Environment("ARDELIX_FAULT_CASE");
     const std::string reportPath = Environment("ARDELIX_FAULT_REPORT");
     if (caseText.empty() || reportPath.empty()) GTEST_SKIP() << "run by PlatformFaults";
-    const bool threeD = caseText.compare(0, 3, "3d/") == 0;
+    Mode mode = k2D;
+    for (int m = 0; m < kModes; ++m)
+        if (caseText.compare(0, 3, kModePrefix[m]) == 0) mode = Mode(m);
     const std::vector<ScheduledFault> schedule = ParseSchedule(caseText.substr(3));
 
-    // The sound is a file of the working folder, written before the counting starts.
+    // What the run reads is written into its own working folder before the counting starts.
+    TempWorkingFolder folder;
     std::string wavPath;
-    if (!threeD) {
+    if (mode == k2D) {
+        wavPath = "tone.wav";
         const std::vector<uint8_t> wav = SquareWaveWav(2205);
-        char folder[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, folder);
-        wavPath =
-            std::string(folder) + "ardelix_fault_" + std::to_string(GetCurrentProcessId()) + ".wav";
         std::ofstream(wavPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
     }
+    std::string why;
+    if (mode == kMedia) {
+        ASSERT_TRUE(PrepareMediaFiles(&why)) << why;
+    }
 
     InstallComFaults();
+    InstallImportFaults();
     TraceCapture trace;
     StartFaultRun(schedule);
     Scene scene;
-    bool entered = threeD ? InitDisplay3D(kWidth, kHeight, 32, 2, 0)
-                          : InitDisplay2D(kWidth, kHeight, 32, 2, 0);
+    MediaScript media;
+    const auto enter = [&] {
+        return mode == k2D ? InitDisplay2D(kWidth, kHeight, 32, 2, 0)
+                           : InitDisplay3D(kWidth, kHeight, 32, 2, 0);
+    };
+    bool entered = enter();
     if (!entered) {
         ++scene.retries;
-        entered = threeD ? InitDisplay3D(kWidth, kHeight, 32, 2, 0)
-                         : InitDisplay2D(kWidth, kHeight, 32, 2, 0);
+        entered = enter();
     }
     uint64_t hash = 0;
     int pumpEnded = 0;
-    for (int frame = 1; entered && frame <= kFrames; ++frame) {
+    const int lastFrame = mode == kMedia ? kFrames + kRetryFrames : kFrames;
+    for (int frame = 1; entered && frame <= lastFrame; ++frame) {
         pumpEnded += PumpFrame() == 0;
-        if (threeD) {
+        if (mode == k3D) {
             Make3D(scene);
             Draw3D(scene);
-        } else {
+        } else if (mode == k2D) {
             Make2D(scene, wavPath);
             Draw2D(scene);
             if (frame == 2 && scene.sound) StartSound(scene.sound);
+        } else {
+            media.Make();
+            media.Draw(frame, frame >= kFrames);
         }
-        if (frame == kFrames) {
+        if (frame == kFrames && mode != kMedia) {
             FlushSpriteBatch();
             PauseComFaults(true);
             hash = FrameHash(ReadBackBuffer());
             PauseComFaults(false);
         }
         PresentFrame();
+        if (mode == kMedia && frame >= kFrames && media.Missing().empty()) break;
     }
     const bool lostAtEnd = DeviceLossPending();
     if (scene.sound) ReleaseSound(scene.sound);
+    media.Release();
     ShutdownDevices();
     const std::vector<std::string> live = LiveComObjects();
-    if (!wavPath.empty()) DeleteFileA(wavPath.c_str());
+    // The report itself is written through the runtime's file calls: nothing fails from here.
+    PauseComFaults(true);
 
     std::ofstream report(reportPath);
-    report << "entered " << entered << "\nframe " << hash << "\nretries " << scene.retries
-           << "\npumpEnded " << pumpEnded << "\nlostAtEnd " << lostAtEnd << "\n";
+    report << "entered " << entered << "\nframe " << hash << "\nretries "
+           << scene.retries + media.FailedMakes().size() << "\npumpEnded " << pumpEnded
+           << "\nlostAtEnd " << lostAtEnd << "\n";
     for (const auto& [call, count] : FaultRunCalls())
         report << "call " << call << " " << count << "\n";
     for (const std::string& injected : InjectedFaults())
         report << "injected " << injected << "\n";
     for (const std::string& kind : live)
         report << "live " << kind << "\n";
+    for (const std::string& made : media.FailedMakes())
+        report << "failedMake " << made << "\n";
+    if (mode == kMedia)
+        for (const std::string& missing : media.Missing())
+            report << "missing " << missing << "\n";
     for (const std::string& line : trace.Lines())
         report << "trace " << line << "\n";
 }
@@ -240,7 +271,7 @@ struct Report {
     int exitCode = -1;
     std::map<std::string, std::string> values;
     std::map<std::string, uint32_t> calls;
-    std::vector<std::string> injected, live, traces;
+    std::vector<std::string> injected, live, traces, failedMakes, missing;
     std::string text;
 };
 
@@ -303,6 +334,10 @@ Report FinishChild(Child& child) {
             report.injected.push_back(rest);
         } else if (key == "live") {
             report.live.push_back(rest);
+        } else if (key == "failedMake") {
+            report.failedMakes.push_back(rest);
+        } else if (key == "missing") {
+            report.missing.push_back(rest);
         } else if (key == "trace") {
             report.traces.push_back(rest);
         } else {
@@ -338,8 +373,8 @@ std::string Hex(int32_t result) {
     return text;
 }
 
-std::string CaseText(bool threeD, const std::vector<ScheduledFault>& schedule) {
-    std::string text = threeD ? "3d/" : "2d/";
+std::string CaseText(Mode mode, const std::vector<ScheduledFault>& schedule) {
+    std::string text = kModePrefix[mode];
     for (const ScheduledFault& fault : schedule)
         text += fault.call + "," + std::to_string(fault.first) + "," + std::to_string(fault.count) +
                 "," + Hex(fault.result) + ";";
@@ -367,19 +402,24 @@ bool IsSoundCall(const std::string& call) {
     return call == "CreateSoundBuffer" || call.compare(0, 18, "IDirectSoundBuffer") == 0;
 }
 
+std::vector<int32_t> Pick(std::vector<int32_t> results) {
+    if (!FullSweep()) results.resize(1);
+    return results;
+}
+
 // What a call is failed with: creators run out of video memory (or of memory), the rest lose the
-// device (or, in the full sweep, refuse the call).
+// device (or, in the full sweep, refuse the call); imports fail as their kind of function does.
 std::vector<int32_t> ResultsFor(const std::string& call) {
-    const bool full = FullSweep();
-    if (IsSoundCall(call))
-        return full ? std::vector<int32_t>{int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)}
-                    : std::vector<int32_t>{int32_t(DSERR_OUTOFMEMORY)};
+    const std::string style = ImportFailureStyle(call);
+    if (style == "null")  // a file call: access denied, or another process holding the file
+        return Pick({int32_t(0x80070005), int32_t(0x80070020)});
+    if (style == "socket") return Pick({int32_t(0x80072746), int32_t(0x80072745)});
+    if (call == "DirectSoundCreate") return Pick({DSERR_NODRIVER, DSERR_OUTOFMEMORY});
+    if (style == "result") return Pick({E_OUTOFMEMORY, E_FAIL, D3DERR_INVALIDCALL});
+    if (IsSoundCall(call)) return Pick({int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)});
     if (call.compare(0, 6, "Create") == 0)
-        return full
-                   ? std::vector<int32_t>{D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_DEVICELOST}
-                   : std::vector<int32_t>{D3DERR_OUTOFVIDEOMEMORY};
-    return full ? std::vector<int32_t>{D3DERR_DEVICELOST, D3DERR_INVALIDCALL}
-                : std::vector<int32_t>{D3DERR_DEVICELOST};
+        return Pick({D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_DEVICELOST});
+    return Pick({D3DERR_DEVICELOST, D3DERR_INVALIDCALL});
 }
 
 // Calls the sweeps leave alone: a device that cannot be created is the library's one fatal
@@ -389,13 +429,25 @@ bool Swept(const std::string& call) {
     return call != "CreateDevice" && call != "TestCooperativeLevel" && call != "Reset";
 }
 
-class PlatformFaults : public ::testing::TestWithParam<bool> {
+// Every call a schedule may name: the method-table wrappers and the patched imports.
+std::vector<std::string> InjectableCalls() {
+    std::vector<std::string> calls = WrappedCalls();
+    for (const std::string& name : PatchedImports())
+        calls.push_back(name);
+    return calls;
+}
+
+class PlatformFaults : public ::testing::TestWithParam<int> {
 protected:
+    static void SetUpTestSuite() {
+        // The parent patches its imports too, so it knows which ones the program has.
+        InstallImportFaults();
+    }
     // The undisturbed run of the mode, made once.
-    static const Report& Clean(bool threeD) {
-        static std::map<bool, Report> clean;
-        if (!clean.count(threeD)) clean[threeD] = RunChild(CaseText(threeD, {}));
-        return clean[threeD];
+    static const Report& Clean(Mode mode) {
+        static std::map<int, Report> clean;
+        if (!clean.count(mode)) clean[mode] = RunChild(CaseText(mode, {}));
+        return clean[mode];
     }
 };
 
@@ -420,8 +472,31 @@ void PrintTracedSites(const char* sweep, const std::vector<Report>& runs) {
         std::printf("  %s\n", site.c_str());
 }
 
+// Whether a trace line names the failed call (a method by its own name: "fopen failed ...",
+// "AVIStreamGetFrame decoded no frame") or carries the result it was failed with: the line of
+// the branch that met this failure, not any line.
+bool TracesFailure(const Report& run, const std::string& call, int32_t result) {
+    const std::string name = call.substr(call.rfind(':') == std::string::npos ? 0 : call.rfind(':') + 1);
+    const std::string hex = "0x" + Hex(result);
+    for (const std::string& line : run.traces)
+        if (line.find(name + " ") != std::string::npos || line.find(hex) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The scheduled failure an injected "Call#k" came from.
+const ScheduledFault* FaultFor(const std::vector<ScheduledFault>& schedule,
+                               const std::string& injected) {
+    const std::string call = injected.substr(0, injected.rfind('#'));
+    for (const ScheduledFault& fault : schedule)
+        if (fault.call == call) return &fault;
+    return nullptr;
+}
+
 // Checks one faulted run against the undisturbed one.
-void CheckRun(const Report& run, const Report& clean, const std::string& caseText) {
+void CheckRun(const Report& run, const Report& clean, Mode mode,
+              const std::vector<ScheduledFault>& schedule) {
+    const std::string caseText = CaseText(mode, schedule);
     SCOPED_TRACE(caseText);
     ASSERT_NE(run.exitCode, -1) << "the run did not end (hang)";
     EXPECT_TRUE(run.ended) << "exit code " << run.exitCode << "\n" << run.text;
@@ -431,86 +506,112 @@ void CheckRun(const Report& run, const Report& clean, const std::string& caseTex
                                   << run.text;
     EXPECT_EQ(run.values.at("lostAtEnd"), "0") << "the lost device was never reset\n" << run.text;
     if (run.injected.empty()) return;
-    // Every failed platform call leaves its line, naming the call or the D3DX function over it.
-    bool traced = false;
-    for (const std::string& line : run.traces)
-        traced = traced || line.find(" failed ") != std::string::npos;
-    EXPECT_TRUE(traced) << "no trace line for " << run.injected[0] << "\n" << run.text;
+    // Every failed platform call leaves its own line, naming the call or its result.
+    for (const std::string& injected : run.injected) {
+        const ScheduledFault* fault = FaultFor(schedule, injected);
+        ASSERT_NE(fault, nullptr) << injected;
+        // A lost device is recovered, and the Reset that brings it back is what the trace names.
+        if (fault->result == D3DERR_DEVICELOST) continue;
+        EXPECT_TRUE(TracesFailure(run, fault->call, fault->result))
+            << "no trace line for " << injected << "\n"
+            << run.text;
+    }
     EXPECT_EQ(run.values.at("entered"), "1") << run.text;
-    EXPECT_EQ(run.values.at("frame"), clean.values.at("frame"))
-        << "the last frame differs from the undisturbed run's\n"
-        << run.text;
+    if (mode != kMedia) {
+        EXPECT_EQ(run.values.at("frame"), clean.values.at("frame"))
+            << "the last frame differs from the undisturbed run's\n"
+            << run.text;
+        return;
+    }
+    // A sound system that never came up stays down: the sounds are the one thing allowed to miss.
+    std::vector<std::string> missing;
+    for (const std::string& what : run.missing)
+        if (!(schedule[0].call == "DirectSoundCreate" &&
+              (what == "wav" || what == "ogg" || what == "mp3")))
+            missing.push_back(what);
+    EXPECT_TRUE(missing.empty()) << "not made after retrying: " << missing[0] << "\n" << run.text;
 }
 
 TEST_P(PlatformFaults, EveryCallFailsCleanly) {
-    const bool threeD = GetParam();
-    const Report& clean = Clean(threeD);
+    const Mode mode = Mode(GetParam());
+    const Report& clean = Clean(mode);
     ASSERT_TRUE(clean.ended) << clean.text;
     ASSERT_EQ(clean.values.at("entered"), "1");
-    ASSERT_NE(clean.values.at("frame"), "0");
+    if (mode != kMedia) {
+        ASSERT_NE(clean.values.at("frame"), "0");
+    }
     EXPECT_TRUE(clean.live.empty()) << clean.text;
     EXPECT_TRUE(clean.traces.empty()) << clean.text;
-    std::printf("%s undisturbed run:", threeD ? "3D" : "2D");
+    EXPECT_TRUE(clean.missing.empty()) << clean.text;
+    std::printf("%s undisturbed run:", kModeName[mode]);
     for (const auto& [call, count] : clean.calls)
         std::printf(" %s %u,", call.c_str(), count);
     std::printf("\n");
 
-    std::vector<std::string> cases;
-    for (const std::string& call : WrappedCalls()) {
+    std::vector<std::vector<ScheduledFault>> schedules;
+    for (const std::string& call : InjectableCalls()) {
         const auto reached = clean.calls.find(call);
         if (reached == clean.calls.end() || !Swept(call)) continue;
-        // The test command fails a call the 2D run reaches there only.
-        if (threeD && !FullSweep() && Clean(false).calls.count(call)) continue;
+        // The test command fails a call in the first mode that reaches it only.
+        bool earlier = false;
+        for (int m = 0; m < mode && !FullSweep(); ++m)
+            earlier = earlier || Clean(Mode(m)).calls.count(call) > 0;
+        if (earlier) continue;
         for (const int32_t result : ResultsFor(call))
             for (const uint32_t k : SampleCalls(reached->second))
-                cases.push_back(CaseText(threeD, {{call, k, 1, result}}));
+                schedules.push_back({{call, k, 1, result}});
     }
+    std::vector<std::string> cases;
+    for (const std::vector<ScheduledFault>& schedule : schedules)
+        cases.push_back(CaseText(mode, schedule));
     const std::vector<Report> runs = RunChildren(cases);
     for (size_t i = 0; i < cases.size(); ++i)
-        CheckRun(runs[i], clean, cases[i]);
-    std::printf("%s: %zu faulted runs\n", threeD ? "3D" : "2D", cases.size());
-    PrintTracedSites(threeD ? "3D calls" : "2D calls", runs);
+        CheckRun(runs[i], clean, mode, schedules[i]);
+    std::printf("%s: %zu faulted runs\n", kModeName[mode], cases.size());
+    PrintTracedSites(kModeName[mode], runs);
 }
 
 // A device lost at Present, at a draw and at a texture's creation (in the full sweep also at a
 // state change, and with Reset failing once and twice), and Reset failing five times before it
 // succeeds: the lost device is reset and the frame after recovery is the undisturbed one.
 TEST_P(PlatformFaults, LostDevicesAreResetAndDrawTheSameFrame) {
-    const bool threeD = GetParam();
-    const Report& clean = Clean(threeD);
+    const Mode mode = Mode(GetParam());
+    if (mode == kMedia && !FullSweep()) GTEST_SKIP() << "the media run's losses: scripts/faults";
+    const Report& clean = Clean(mode);
     ASSERT_TRUE(clean.ended) << clean.text;
-    const char* draw = threeD ? "DrawIndexedPrimitive" : "DrawPrimitiveUP";
+    const char* draw = mode == k2D ? "DrawPrimitiveUP" : "DrawIndexedPrimitive";
     std::vector<std::vector<ScheduledFault>> cases = {
         {{"Present", 2, 1, D3DERR_DEVICELOST}},
         {{"Present", 3, 1, D3DERR_DEVICELOST}, {"Reset", 1, 5, D3DERR_DEVICELOST}},
     };
-    if (!threeD || FullSweep()) {
+    if (mode == k2D || FullSweep()) {
         cases.push_back({{draw, 2, 1, D3DERR_DEVICELOST}});
         cases.push_back({{"CreateTexture", 1, 1, D3DERR_DEVICELOST}});
     }
     if (FullSweep()) {
         cases.push_back({{"SetRenderState", 40, 1, D3DERR_DEVICELOST}});
         cases.push_back({{"Present", 2, 1, D3DERR_DEVICELOST}, {"Reset", 1, 2, E_FAIL}});
-    }
-    if (FullSweep())
         cases.push_back({{"Present", 1, 1, D3DERR_DEVICELOST}, {"Reset", 1, 1, E_FAIL}});
+    }
     std::vector<std::string> texts;
     for (const std::vector<ScheduledFault>& schedule : cases)
-        texts.push_back(CaseText(threeD, schedule));
+        texts.push_back(CaseText(mode, schedule));
     const std::vector<Report> runs = RunChildren(texts);
     for (size_t i = 0; i < cases.size(); ++i) {
-        CheckRun(runs[i], clean, texts[i]);
+        CheckRun(runs[i], clean, mode, cases[i]);
         // The device went through Reset, the failing ones and the one that succeeded.
         const uint32_t resets = runs[i].calls.count("Reset") ? runs[i].calls.at("Reset") : 0u;
         EXPECT_EQ(resets, cases[i].size() > 1 ? cases[i][1].count + 1 : 1u) << texts[i] << "\n"
                                                                             << runs[i].text;
     }
-    PrintTracedSites(threeD ? "3D losses" : "2D losses", runs);
+    PrintTracedSites(mode == k2D ? "2D losses" : mode == k3D ? "3D losses" : "media losses", runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& mode) {
-                             return mode.param ? "Mode3D" : "Mode2D";
+INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(k2D, k3D, kMedia),
+                         [](const ::testing::TestParamInfo<int>& mode) {
+                             return std::string("Mode") + (mode.param == kMedia ? "Media"
+                                                           : mode.param == k3D ? "3D"
+                                                                               : "2D");
                          });
 
 }  // namespace
