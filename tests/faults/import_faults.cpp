@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <type_traits>
 
 #include "faults/com_faults.h"
@@ -24,7 +25,10 @@
 
 namespace {
 
-enum class Failure { Result, Null, Socket };
+// Result: returns the scheduled HRESULT. Null: null or 0, with the error numbers set. Stream: as
+// Null, and the stream (the last argument) marked failed as a real read or write error marks it.
+// Socket: SOCKET_ERROR with WSAGetLastError set.
+enum class Failure { Result, Null, Stream, Socket };
 
 // The Win32 error number behind a result: the low word of a FACILITY_WIN32 result, else itself.
 DWORD Win32Error(int32_t result) {
@@ -51,6 +55,15 @@ R FailWith(Failure failure, int32_t result) {
     }
 }
 
+// The C runtime's error flag on the FILE a read or write was given last, as ferror reads it.
+template <class... A>
+void MarkStreamFailed(A... arguments) {
+    using Last = std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>;
+    if constexpr (std::is_same_v<Last, FILE*>) {
+        std::get<sizeof...(A) - 1>(std::tie(arguments...))->_flag |= _IOERR;
+    }
+}
+
 // One wrapper per imported function type and slot; Id keeps two functions of one type apart.
 template <int Id, class F>
 struct Hook;
@@ -62,8 +75,9 @@ struct Hook<Id, R(A...)> {
     static inline Failure failure = Failure::Result;
     static R Call(A... arguments) {
         const int32_t result = ScheduledResult(name);
-        if (result != 0) return FailWith<R>(failure, result);
-        return original(arguments...);
+        if (result == 0) return original(arguments...);
+        if (failure == Failure::Stream) MarkStreamFailed(arguments...);
+        return FailWith<R>(failure, result);
     }
 };
 
@@ -117,8 +131,8 @@ const std::vector<Import>& Imports() {
         ARDELIX_IMPORT("d3dx9", D3DXLoadMeshFromXA, Result),
         ARDELIX_IMPORT("d3dx9", D3DXComputeNormals, Result),
         ARDELIX_IMPORT("msvcrt", fopen, Null),
-        ARDELIX_IMPORT("msvcrt", fread, Null),
-        ARDELIX_IMPORT("msvcrt", fwrite, Null),
+        ARDELIX_IMPORT("msvcrt", fread, Stream),
+        ARDELIX_IMPORT("msvcrt", fwrite, Stream),
         ARDELIX_IMPORT("avifil32", AVIStreamOpenFromFileA, Result),
         ARDELIX_IMPORT("avifil32", AVIStreamInfoA, Result),
         ARDELIX_IMPORT("avifil32", AVIStreamReadFormat, Result),
@@ -199,9 +213,9 @@ const std::vector<std::string>& PatchedImports() {
 std::string ImportFailureStyle(const std::string& name) {
     for (const Import& import : Imports()) {
         if (name == import.name)
-            return import.failure == Failure::Result ? "result"
-                   : import.failure == Failure::Null ? "null"
-                                                     : "socket";
+            return import.failure == Failure::Result   ? "result"
+                   : import.failure == Failure::Socket ? "socket"
+                                                       : "null";
     }
     return "";
 }
