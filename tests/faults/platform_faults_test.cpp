@@ -14,6 +14,7 @@
 #include <mmsystem.h>
 #include <dsound.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +173,28 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
+// Closes the program's window after `milliseconds`, as a user would, from a thread of its own so
+// it happens whatever the main thread is doing.
+void CloseWindowAfter(DWORD milliseconds) {
+    struct Closer {
+        static DWORD WINAPI Run(void* parameter) {
+            Sleep(DWORD(reinterpret_cast<uintptr_t>(parameter)));
+            EnumWindows(
+                [](HWND window, LPARAM) -> BOOL {
+                    DWORD process = 0;
+                    GetWindowThreadProcessId(window, &process);
+                    if (process == GetCurrentProcessId() && IsWindowVisible(window))
+                        PostMessageA(window, WM_CLOSE, 0, 0);
+                    return TRUE;
+                },
+                0);
+            return 0;
+        }
+    };
+    CloseHandle(CreateThread(nullptr, 0, &Closer::Run,
+                             reinterpret_cast<void*>(uintptr_t(milliseconds)), 0, nullptr));
+}
+
 // The child: one scripted run under the schedule in ARDELIX_FAULT_CASE, its report written to
 // ARDELIX_FAULT_REPORT. Skipped when run on its own.
 TEST(PlatformFaultChild, ScriptedRun) {
@@ -212,11 +235,15 @@ TEST(PlatformFaultChild, ScriptedRun) {
         ++scene.retries;
         entered = enter();
     }
+    // A run the user closes ends when the pump says so, as a program's loop does.
+    const std::string closeAfter = Environment("ARDELIX_FAULT_CLOSE_MS");
+    if (!closeAfter.empty()) CloseWindowAfter(DWORD(std::stoul(closeAfter)));
     uint64_t hash = 0;
     int pumpEnded = 0;
     const int lastFrame = mode == kMedia ? kFrames + kRetryFrames : kFrames;
     for (int frame = 1; entered && frame <= lastFrame; ++frame) {
         pumpEnded += PumpFrame() == 0;
+        if (pumpEnded && !closeAfter.empty()) break;
         if (mode == k3D) {
             Make3D(scene);
             Draw3D(scene);
@@ -437,6 +464,26 @@ std::vector<std::string> InjectableCalls() {
     return calls;
 }
 
+// The runs the failures go into: one each, except in the test command's media run, where a
+// child takes several seconds (sound graphs, movies) and kMediaFaultsPerRun failures of unrelated
+// calls share one; the calls are dealt out in turn so one subsystem's calls land in different
+// runs, and the script retries each make until all of them succeeded.
+constexpr size_t kMediaFaultsPerRun = 3;
+
+std::vector<std::vector<ScheduledFault>> GroupFaults(Mode mode,
+                                                     const std::vector<ScheduledFault>& faults) {
+    std::vector<std::vector<ScheduledFault>> schedules;
+    if (mode != kMedia || FullSweep()) {
+        for (const ScheduledFault& fault : faults)
+            schedules.push_back({fault});
+        return schedules;
+    }
+    schedules.resize((faults.size() + kMediaFaultsPerRun - 1) / kMediaFaultsPerRun);
+    for (size_t i = 0; i < faults.size(); ++i)
+        schedules[i % schedules.size()].push_back(faults[i]);
+    return schedules;
+}
+
 class PlatformFaults : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() {
@@ -524,10 +571,12 @@ void CheckRun(const Report& run, const Report& clean, Mode mode,
         return;
     }
     // A sound system that never came up stays down: the sounds are the one thing allowed to miss.
+    bool soundDown = false;
+    for (const ScheduledFault& fault : schedule)
+        soundDown = soundDown || fault.call == "DirectSoundCreate";
     std::vector<std::string> missing;
     for (const std::string& what : run.missing)
-        if (!(schedule[0].call == "DirectSoundCreate" &&
-              (what == "wav" || what == "ogg" || what == "mp3")))
+        if (!(soundDown && (what == "wav" || what == "ogg" || what == "mp3")))
             missing.push_back(what);
     EXPECT_TRUE(missing.empty()) << "not made after retrying: " << missing[0] << "\n" << run.text;
 }
@@ -548,7 +597,7 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
         std::printf(" %s %u,", call.c_str(), count);
     std::printf("\n");
 
-    std::vector<std::vector<ScheduledFault>> schedules;
+    std::vector<ScheduledFault> faults;
     for (const std::string& call : InjectableCalls()) {
         const auto reached = clean.calls.find(call);
         if (reached == clean.calls.end() || !Swept(call)) continue;
@@ -559,15 +608,26 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
         if (earlier) continue;
         for (const int32_t result : ResultsFor(call))
             for (const uint32_t k : SampleCalls(reached->second))
-                schedules.push_back({{call, k, 1, result}});
+                faults.push_back({call, k, 1, result});
     }
+    const std::vector<std::vector<ScheduledFault>> schedules = GroupFaults(mode, faults);
     std::vector<std::string> cases;
     for (const std::vector<ScheduledFault>& schedule : schedules)
         cases.push_back(CaseText(mode, schedule));
     const std::vector<Report> runs = RunChildren(cases);
-    for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t i = 0; i < cases.size(); ++i) {
         CheckRun(runs[i], clean, mode, schedules[i]);
-    std::printf("%s: %zu faulted runs\n", kModeName[mode], cases.size());
+        // Each scheduled failure happened: the run reached the k-th call.
+        for (const ScheduledFault& fault : schedules[i]) {
+            const std::string injected = fault.call + "#" + std::to_string(fault.first);
+            EXPECT_NE(std::find(runs[i].injected.begin(), runs[i].injected.end(), injected),
+                      runs[i].injected.end())
+                << injected << " never came\n"
+                << runs[i].text;
+        }
+    }
+    std::printf("%s: %zu faulted runs, %zu failures\n", kModeName[mode], cases.size(),
+                faults.size());
     PrintTracedSites(kModeName[mode], runs);
 }
 
@@ -605,6 +665,37 @@ TEST_P(PlatformFaults, LostDevicesAreResetAndDrawTheSameFrame) {
                                                                             << runs[i].text;
     }
     PrintTracedSites(mode == k2D ? "2D losses" : mode == k3D ? "3D losses" : "media losses", runs);
+}
+
+// Reset failing for ever while the user closes the window: the pump keeps trying, but waiting
+// longer between tries (a few tries a second once settled, where a spinning loop makes
+// thousands), leaves one trace line for all of them, and the program ends cleanly soon after the
+// close with every COM object released.
+TEST(PlatformFaultsForever, ResetThatNeverSucceedsStillLetsTheProgramClose) {
+    constexpr DWORD kCloseMilliseconds = 1500;
+    SetEnvironmentVariableA("ARDELIX_FAULT_CLOSE_MS", std::to_string(kCloseMilliseconds).c_str());
+    const std::vector<ScheduledFault> schedule = {{"Present", 2, 1, D3DERR_DEVICELOST},
+                                                  {"Reset", 1, 1000000, E_FAIL}};
+    const DWORD start = GetTickCount();
+    const Report run = RunChild(CaseText(k2D, schedule));
+    const DWORD elapsed = GetTickCount() - start;
+    SetEnvironmentVariableA("ARDELIX_FAULT_CLOSE_MS", nullptr);
+    ASSERT_NE(run.exitCode, -1) << "the run did not end (hang)";
+    EXPECT_TRUE(run.ended) << run.text;
+    EXPECT_LT(elapsed, 20000u) << run.text;
+    ASSERT_TRUE(run.values.count("pumpEnded")) << run.text;
+    EXPECT_EQ(run.values.at("pumpEnded"), "1") << run.text;
+    EXPECT_EQ(run.values.at("lostAtEnd"), "1") << "the device cannot have been reset\n" << run.text;
+    EXPECT_TRUE(run.live.empty()) << run.text;
+    const uint32_t resets = run.calls.count("Reset") ? run.calls.at("Reset") : 0u;
+    EXPECT_GE(resets, 3u) << run.text;
+    EXPECT_LE(resets, 40u) << "Reset retried without waiting\n" << run.text;
+    size_t resetLines = 0;
+    for (const std::string& line : run.traces)
+        resetLines += line.find("Reset failed") != std::string::npos;
+    EXPECT_EQ(resetLines, 1u) << run.text;
+    std::printf("a never-succeeding Reset: %u tries before the close, run ended in %lu ms\n",
+                resets, static_cast<unsigned long>(elapsed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(k2D, k3D, kMedia),
