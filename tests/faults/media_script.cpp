@@ -82,8 +82,8 @@ bool CopyFixture(const char* variable, const char* name, std::string* why) {
 
 bool PrepareMediaFiles(std::string* why) {
     WriteFile("tone.wav", SquareWaveWav(2205));
-    const std::vector<uint8_t> tga =
-        MakeTga(24, 24, [](int x, int y) { return 0xFF000000u | uint32_t(x * 10) << 16 | y * 10u; });
+    const std::vector<uint8_t> tga = MakeTga(
+        24, 24, [](int x, int y) { return 0xFF000000u | uint32_t(x * 10) << 16 | y * 10u; });
     WriteFile("pic.tga", tga);
     WriteFile("skin.tga", SolidTga(8, 8, 0xFFC08040));
     WriteFile("model.x", kModel, sizeof kModel - 1);
@@ -185,11 +185,17 @@ void MediaScript::Draw(int frame, bool takeScreenshot) {
 
 std::vector<std::string> MediaScript::Missing() const {
     std::vector<std::string> missing;
-    const std::pair<const char*, bool> made[] = {
-        {"wav", wav},       {"ogg", ogg},         {"mp3", mp3},
-        {"gif", gif},       {"avi", avi},         {"picture", picture},
-        {"pack", packPicture}, {"model", model},  {"terrain", terrain},
-        {"stream", streamRoundTrip}, {"screenshot", screenshot}};
+    const std::pair<const char*, bool> made[] = {{"wav", wav},
+                                                 {"ogg", ogg},
+                                                 {"mp3", mp3},
+                                                 {"gif", gif},
+                                                 {"avi", avi},
+                                                 {"picture", picture},
+                                                 {"pack", packPicture},
+                                                 {"model", model},
+                                                 {"terrain", terrain},
+                                                 {"stream", streamRoundTrip},
+                                                 {"screenshot", screenshot}};
     for (const auto& [name, done] : made)
         if (!done) missing.push_back(name);
     return missing;

@@ -1,13 +1,15 @@
-// The platform saying no: a scripted program (a display mode, a picture, a render image, a font,
-// a sound, frames of sprites, rectangles and text, or a lit 3D scene of meshes and terrain, then
-// shutdown) runs in a child process once per (call, k) with the k-th call of that Direct3D or
-// DirectSound method failing. Each run must end normally, trace the failure, leave no COM object
-// alive after shutdown, and, the failure being transient, finish on the same last frame as an
-// undisturbed run: a failed load is retried once by the script and then succeeds, and a device
-// lost at any call is reset, Reset failing a few times first in some runs. The test command fails
-// the middle call of each method once, in the 2D run or, for calls only 3D makes, the 3D run;
-// scripts/faults sets ARDELIX_FAULT_SWEEP=full for both modes, every k up to 64 per call (64
-// evenly spaced beyond) and more results per call.
+// The platform saying no: a scripted program runs in a child process once per (call, k) with the
+// k-th call of a Direct3D or DirectSound method (com_faults) or of an imported D3DX, file, movie,
+// COM or creation function (import_faults) failing. Three scripts: 2D (a display mode, a picture,
+// a render image, a font, a sound, frames of sprites, rectangles and text), 3D (a lit scene of
+// meshes and terrain) and media (sounds, movies, a picture file, a stream, a screenshot, a pack,
+// an .X model and a height terrain). Each run must end normally, leave the failed call's own trace
+// line, leave no COM object alive after shutdown, and, the failure being transient, get
+// everything made by retrying: a failed make is tried again, a lost device is reset (Reset
+// failing a few times first in some runs, or for ever while the user closes the window), and the
+// 2D and 3D runs finish on the same last frame as an undisturbed run. The test command fails the
+// middle call of each call once, in the first script that reaches it; scripts/faults sets
+// ARDELIX_FAULT_SWEEP=full, every k up to 64 per call (64 evenly spaced beyond), more results.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <d3d9.h>
@@ -456,12 +458,18 @@ bool Swept(const std::string& call) {
     return call != "CreateDevice" && call != "TestCooperativeLevel" && call != "Reset";
 }
 
-// Every call a schedule may name: the method-table wrappers and the patched imports.
+// Every call a schedule may name: the method-table wrappers and the patched imports, or only
+// those ARDELIX_FAULT_ONLY lists ("fopen,D3DXLoadMeshFromXA"), for a sweep of a few calls.
 std::vector<std::string> InjectableCalls() {
     std::vector<std::string> calls = WrappedCalls();
     for (const std::string& name : PatchedImports())
         calls.push_back(name);
-    return calls;
+    const std::string only = "," + Environment("ARDELIX_FAULT_ONLY") + ",";
+    if (only == ",,") return calls;
+    std::vector<std::string> chosen;
+    for (const std::string& call : calls)
+        if (only.find("," + call + ",") != std::string::npos) chosen.push_back(call);
+    return chosen;
 }
 
 // The runs the failures go into: one each, except in the test command's media run, where a
@@ -523,7 +531,8 @@ void PrintTracedSites(const char* sweep, const std::vector<Report>& runs) {
 // "AVIStreamGetFrame decoded no frame") or carries the result it was failed with: the line of
 // the branch that met this failure, not any line.
 bool TracesFailure(const Report& run, const std::string& call, int32_t result) {
-    const std::string name = call.substr(call.rfind(':') == std::string::npos ? 0 : call.rfind(':') + 1);
+    const std::string name =
+        call.substr(call.rfind(':') == std::string::npos ? 0 : call.rfind(':') + 1);
     const std::string hex = "0x" + Hex(result);
     for (const std::string& line : run.traces)
         if (line.find(name + " ") != std::string::npos || line.find(hex) != std::string::npos)
@@ -539,6 +548,29 @@ const ScheduledFault* FaultFor(const std::vector<ScheduledFault>& schedule,
         if (fault.call == call) return &fault;
     return nullptr;
 }
+
+// The library function a trace line names ("... in LoadMovieFile("a.avi")" gives LoadMovieFile).
+std::string TracedFunction(const std::string& line) {
+    const size_t in = line.rfind(" in ");
+    if (in == std::string::npos) return "";
+    const size_t open = line.find('(', in);
+    return line.substr(in + 4, open == std::string::npos ? std::string::npos : open - in - 4);
+}
+
+// The media run's makes: the function a trace line names, and what the script records when the
+// make returned its failure value (a screenshot by its missing file, a stream by what it read).
+const std::pair<const char*, const char*> kMakes[] = {
+    {"OpenSoundFile", "OpenSoundFile"},
+    {"LoadMovieFile", "LoadMovieFile"},
+    {"LoadImageFile", "LoadImageFile"},
+    {"LoadImageFromPack", "LoadImageFromPack"},
+    {"LoadMeshModel", "LoadMeshModel"},
+    {"LoadHeightTerrain", "LoadHeightTerrain"},
+    {"SaveBufferToFile", "SaveScreenshotNumbered"},
+    {"OpenFileForWriting", "OpenFileForWriting"},
+    {"OpenFileForReading", "stream round trip"},
+    {"WriteStream", "stream round trip"},
+    {"ReadStream", "stream round trip"}};
 
 // Checks one faulted run against the undisturbed one.
 void CheckRun(const Report& run, const Report& clean, Mode mode,
@@ -569,6 +601,17 @@ void CheckRun(const Report& run, const Report& clean, Mode mode,
             << "the last frame differs from the undisturbed run's\n"
             << run.text;
         return;
+    }
+    // A make whose trace line says it met the failure returned its failure value (the script
+    // recorded it), which is what let the script retry it.
+    for (const std::string& line : run.traces) {
+        const std::string function = TracedFunction(line);
+        for (const auto& [traced, recorded] : kMakes)
+            if (function == traced)
+                EXPECT_NE(std::find(run.failedMakes.begin(), run.failedMakes.end(), recorded),
+                          run.failedMakes.end())
+                    << function << " traced a failure but did not return its failure value\n"
+                    << run.text;
     }
     // A sound system that never came up stays down: the sounds are the one thing allowed to miss.
     bool soundDown = false;
@@ -701,8 +744,8 @@ TEST(PlatformFaultsForever, ResetThatNeverSucceedsStillLetsTheProgramClose) {
 INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(k2D, k3D, kMedia),
                          [](const ::testing::TestParamInfo<int>& mode) {
                              return std::string("Mode") + (mode.param == kMedia ? "Media"
-                                                           : mode.param == k3D ? "3D"
-                                                                               : "2D");
+                                                           : mode.param == k3D  ? "3D"
+                                                                                : "2D");
                          });
 
 }  // namespace
