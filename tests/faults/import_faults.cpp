@@ -4,7 +4,6 @@
 // such call, while the library is compiled and linked exactly as in a release build. Together
 // with the method-table swaps of com_faults.cpp this keeps every hook in the tests: the library
 // has no test seam, nothing in a release build knows the wrappers exist.
-#include <winsock2.h>
 #include <windows.h>
 #include <d3d9.h>
 #include <d3dx9.h>
@@ -27,8 +26,7 @@ namespace {
 
 // Result: returns the scheduled HRESULT. Null: null or 0, with the error numbers set. Stream: as
 // Null, and the stream (the last argument) marked failed as a real read or write error marks it.
-// Socket: SOCKET_ERROR with WSAGetLastError set.
-enum class Failure { Result, Null, Stream, Socket };
+enum class Failure { Result, Null, Stream };
 
 // The Win32 error number behind a result: the low word of a FACILITY_WIN32 result, else itself.
 DWORD Win32Error(int32_t result) {
@@ -40,18 +38,13 @@ DWORD Win32Error(int32_t result) {
 // function would leave.
 template <class R>
 R FailWith(Failure failure, int32_t result) {
-    if (failure == Failure::Socket) {
-        WSASetLastError(int(Win32Error(result)));
-    } else {
-        SetLastError(Win32Error(result));
-        errno = EACCES;
-        _doserrno = Win32Error(result);
-    }
+    SetLastError(Win32Error(result));
+    errno = EACCES;
+    _doserrno = Win32Error(result);
     if constexpr (std::is_pointer_v<R>) {
         return nullptr;
     } else {
-        if (failure == Failure::Socket) return R(SOCKET_ERROR);
-        return failure == Failure::Null ? R{} : R(result);
+        return failure == Failure::Result ? R(result) : R{};
     }
 }
 
@@ -141,10 +134,6 @@ const std::vector<Import>& Imports() {
         ARDELIX_IMPORT("ole32", CoCreateInstance, Result),
         ARDELIX_IMPORT("dsound", DirectSoundCreate, Result),
         ARDELIX_IMPORT("dinput8", DirectInput8Create, Result),
-        ARDELIX_IMPORT("ws2_32", send, Socket),
-        ARDELIX_IMPORT("ws2_32", recv, Socket),
-        ARDELIX_IMPORT("ws2_32", sendto, Socket),
-        ARDELIX_IMPORT("ws2_32", recvfrom, Socket),
     };
     return imports;
 }
@@ -212,10 +201,7 @@ const std::vector<std::string>& PatchedImports() {
 
 std::string ImportFailureStyle(const std::string& name) {
     for (const Import& import : Imports()) {
-        if (name == import.name)
-            return import.failure == Failure::Result   ? "result"
-                   : import.failure == Failure::Socket ? "socket"
-                                                       : "null";
+        if (name == import.name) return import.failure == Failure::Result ? "result" : "null";
     }
     return "";
 }

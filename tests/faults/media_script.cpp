@@ -35,6 +35,7 @@ Mesh {
 }
 )";
 
+constexpr float kModelRadius = 8.0f;
 constexpr uint8_t kHeightByte = 200;
 constexpr float kHeightScale = 0.05f;
 
@@ -130,7 +131,16 @@ void MediaScript::Make() {
         return made;
     });
     ensure(light, "NewDirectionalLight", [] { return NewDirectionalLight(); });
-    ensure(model, "LoadMeshModel", [] { return LoadMeshModel("model.x", 0); });
+    if (model == 0) {
+        model = LoadMeshModel("model.x", 0);
+        // An unreadable model gives a mesh without surfaces by design, whose radius stays the
+        // empty mesh's 0.5 where the quad's farthest corner is about 8.9 from its origin.
+        if (model != 0 && GetEntityRadius(model) < kModelRadius) {
+            DeleteEntity(model);
+            model = 0;
+        }
+        if (model == 0) Record("LoadMeshModel");
+    }
     if (terrain == 0) {
         terrain = LoadHeightTerrain("height.bmp", "white", 100, kHeightScale);
         if (terrain == 0) {

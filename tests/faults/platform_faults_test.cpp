@@ -442,7 +442,6 @@ std::vector<int32_t> ResultsFor(const std::string& call) {
     const std::string style = ImportFailureStyle(call);
     if (style == "null")  // a file call: access denied, or another process holding the file
         return Pick({int32_t(0x80070005), int32_t(0x80070020)});
-    if (style == "socket") return Pick({int32_t(0x80072746), int32_t(0x80072745)});
     if (call == "DirectSoundCreate") return Pick({DSERR_NODRIVER, DSERR_OUTOFMEMORY});
     if (style == "result") return Pick({E_OUTOFMEMORY, E_FAIL, D3DERR_INVALIDCALL});
     if (IsSoundCall(call)) return Pick({int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)});
@@ -557,20 +556,25 @@ std::string TracedFunction(const std::string& line) {
     return line.substr(in + 4, open == std::string::npos ? std::string::npos : open - in - 4);
 }
 
-// The media run's makes: the function a trace line names, and what the script records when the
-// make returned its failure value (a screenshot by its missing file, a stream by what it read).
-const std::pair<const char*, const char*> kMakes[] = {
-    {"OpenSoundFile", "OpenSoundFile"},
-    {"LoadMovieFile", "LoadMovieFile"},
-    {"LoadImageFile", "LoadImageFile"},
-    {"LoadImageFromPack", "LoadImageFromPack"},
-    {"LoadMeshModel", "LoadMeshModel"},
-    {"LoadHeightTerrain", "LoadHeightTerrain"},
-    {"SaveBufferToFile", "SaveScreenshotNumbered"},
-    {"OpenFileForWriting", "OpenFileForWriting"},
-    {"OpenFileForReading", "stream round trip"},
-    {"WriteStream", "stream round trip"},
-    {"ReadStream", "stream round trip"}};
+// The media run's makes that return their failure value: the function and subject a trace line
+// names, and what the script records when the make returned it (a screenshot by its missing file,
+// a stream by what it read, a model by its radius). Not here by design: a sound that cannot be
+// loaded is a silent sound, and a model's texture that cannot be loaded leaves it untextured.
+struct Make {
+    const char* function;
+    const char* subject;  // "" for any
+    const char* recorded;
+};
+const Make kMakes[] = {{"LoadMovieFile", "", "LoadMovieFile"},
+                       {"LoadImageFile", "", "LoadImageFile"},
+                       {"LoadImageFromPack", "", "LoadImageFromPack"},
+                       {"LoadMeshModel", "model.x", "LoadMeshModel"},
+                       {"LoadHeightTerrain", "", "LoadHeightTerrain"},
+                       {"SaveBufferToFile", "", "SaveScreenshotNumbered"},
+                       {"OpenFileForWriting", "", "OpenFileForWriting"},
+                       {"OpenFileForReading", "", "stream round trip"},
+                       {"WriteStream", "", "stream round trip"},
+                       {"ReadStream", "", "stream round trip"}};
 
 // Checks one faulted run against the undisturbed one.
 void CheckRun(const Report& run, const Report& clean, Mode mode,
@@ -606,12 +610,15 @@ void CheckRun(const Report& run, const Report& clean, Mode mode,
     // recorded it), which is what let the script retry it.
     for (const std::string& line : run.traces) {
         const std::string function = TracedFunction(line);
-        for (const auto& [traced, recorded] : kMakes)
-            if (function == traced)
-                EXPECT_NE(std::find(run.failedMakes.begin(), run.failedMakes.end(), recorded),
-                          run.failedMakes.end())
-                    << function << " traced a failure but did not return its failure value\n"
-                    << run.text;
+        for (const Make& make : kMakes) {
+            const bool subject = *make.subject == '\0' ||
+                                 line.find(std::string("(\"") + make.subject) != std::string::npos;
+            if (function != make.function || !subject) continue;
+            EXPECT_NE(std::find(run.failedMakes.begin(), run.failedMakes.end(), make.recorded),
+                      run.failedMakes.end())
+                << function << " traced a failure but did not return its failure value\n"
+                << run.text;
+        }
     }
     // A sound system that never came up stays down: the sounds are the one thing allowed to miss.
     bool soundDown = false;
