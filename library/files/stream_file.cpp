@@ -3,26 +3,12 @@
 // rather than cut, so what WriteString / WriteLine stored always reads back unchanged.
 #include "files/stream_file.h"
 
-#include <cerrno>
 #include <new>
 #include <string>
 
 #include "core/failure_trace.h"
+#include "core/file_errors.h"
 #include "files/little_endian.h"
-
-namespace {
-
-// The runtime's number for the failed read or write as a result code: the Win32 error the Windows
-// runtime keeps beside errno, elsewhere errno itself.
-int32_t FileErrorResult() {
-#ifdef _WIN32
-    return ResultFromWin32(uint32_t(_doserrno));
-#else
-    return errno;
-#endif
-}
-
-}  // namespace
 
 StreamFile::StreamFile(std::FILE* f) : file(f) {
     if (file == nullptr) return;
@@ -61,10 +47,7 @@ int32_t StreamFile::ReadBytes(void* destination, int32_t count) {
     Turn(Direction::Reading);
     const int32_t read = int32_t(std::fread(destination, 1, size_t(count), file));
     // Short at the end of the file is normal; short by an error is traced, once for this read.
-    if (read < count && std::ferror(file)) {
-        TraceFailedCall("fread", FileErrorResult(), "ReadStream");
-        std::clearerr(file);
-    }
+    if (read < count) TraceFileError(file, "fread", "ReadStream");
     position += read;
     return read;
 }

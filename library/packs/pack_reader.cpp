@@ -142,12 +142,17 @@ ResourcePack* OpenPack(const char* path) {
     }
     try {
         auto source = std::make_unique<PackSource>();
+        bool traced = false;
         if (path == nullptr || !source->Open(path)) {
             pack->openFailure = "the file cannot be opened";
+            // A file that did not open says why, as a failed call.
+            traced = path != nullptr && source->OpenError() != 0;
+            if (traced) TraceFailedCall("fopen", source->OpenError(), "OpenPack", path);
         } else {
             OpenFrom(pack, std::move(source));
         }
-        if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPack", path ? path : "");
+        if (!pack->IsOpen() && !traced)
+            TraceFailure(pack->openFailure.c_str(), "OpenPack", path ? path : "");
     } catch (const std::bad_alloc&) {
         pack->Fail(kOutOfMemory);
         TraceOutOfMemory("OpenPack");

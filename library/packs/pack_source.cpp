@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/file_errors.h"
+
 namespace {
 
 // Window size: a few records of either version and a small entry's bytes, while a read of one
@@ -38,7 +40,10 @@ PackSource::~PackSource() {
 bool PackSource::Open(const std::string& path) {
     if (file != nullptr || memory != nullptr) return false;
     file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) {
+        openError = FileErrorResult();
+        return false;
+    }
     std::setvbuf(file, nullptr, _IONBF, 0);
     if (SeekTo(file, 0, SEEK_END) != 0) return false;
     const int64_t end = Tell(file);

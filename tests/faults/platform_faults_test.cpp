@@ -491,18 +491,20 @@ std::vector<std::vector<ScheduledFault>> GroupFaults(Mode mode,
     return schedules;
 }
 
+// The undisturbed run of the mode, made once.
+const Report& PlatformFaultsClean(Mode mode) {
+    static std::map<int, Report> clean;
+    if (!clean.count(mode)) clean[mode] = RunChild(CaseText(mode, {}));
+    return clean[mode];
+}
+
 class PlatformFaults : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() {
         // The parent patches its imports too, so it knows which ones the program has.
         InstallImportFaults();
     }
-    // The undisturbed run of the mode, made once.
-    static const Report& Clean(Mode mode) {
-        static std::map<int, Report> clean;
-        if (!clean.count(mode)) clean[mode] = RunChild(CaseText(mode, {}));
-        return clean[mode];
-    }
+    static const Report& Clean(Mode mode) { return PlatformFaultsClean(mode); }
 };
 
 // "Call in Function" of a trace line: the failure branch it comes from.
@@ -533,8 +535,11 @@ bool TracesFailure(const Report& run, const std::string& call, int32_t result) {
     const std::string name =
         call.substr(call.rfind(':') == std::string::npos ? 0 : call.rfind(':') + 1);
     const std::string hex = "0x" + Hex(result);
+    // The Ogg decoder reads through fread and reports a failed read as its own OV_EREAD.
+    const std::string carrier = call == "fread" ? "failed OV_EREAD" : hex;
     for (const std::string& line : run.traces)
-        if (line.find(name + " ") != std::string::npos || line.find(hex) != std::string::npos)
+        if (line.find(name + " ") != std::string::npos || line.find(hex) != std::string::npos ||
+            line.find(carrier) != std::string::npos)
             return true;
     return false;
 }
@@ -715,6 +720,33 @@ TEST_P(PlatformFaults, LostDevicesAreResetAndDrawTheSameFrame) {
                                                                             << runs[i].text;
     }
     PrintTracedSites(mode == k2D ? "2D losses" : mode == k3D ? "3D losses" : "media losses", runs);
+}
+
+// Failures the full sweep found mishandled once, each fixed in the library and run here by the
+// test command too (its own sample fails other k): the public function returned success after
+// its platform call failed, or traced nothing.
+struct Regression {
+    Mode mode;
+    ScheduledFault fault;
+};
+const Regression kRegressions[] = {
+    // LoadFontFace kept a font D3DX had refused and returned its handle.
+    {k2D, {"D3DXCreateFontA", 2, 1, E_OUTOFMEMORY}},
+    // A failed write to a stream left no trace line.
+    {kMedia, {"fwrite", 1, 1, int32_t(0x80070005)}},
+};
+
+TEST(PlatformFaultsRegressions, FailuresOnceMishandledFailCleanly) {
+    std::vector<std::string> cases;
+    for (const Regression& regression : kRegressions)
+        cases.push_back(CaseText(regression.mode, {regression.fault}));
+    const std::vector<Report> runs = RunChildren(cases);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Regression& regression = kRegressions[i];
+        const Report& clean = PlatformFaultsClean(regression.mode);
+        CheckRun(runs[i], clean, regression.mode, {regression.fault});
+        EXPECT_EQ(runs[i].injected.size(), 1u) << runs[i].text;
+    }
 }
 
 // Reset failing for ever while the user closes the window: the pump keeps trying, but waiting
