@@ -52,7 +52,10 @@ bool LayoutFits(const std::string& path, const char* function) {
                                            std::fread(header, 1, 8, file) == 8;
                                 },
                                 uint64_t(size));
-        if (!fits && !TraceFileError(file, "fread", function, path)) {
+        // The walk stops at a header it cannot read, so a failed read is looked for after it.
+        if (TraceFileError(file, "fread", function, path)) {
+            fits = false;
+        } else if (!fits) {
             TraceFailure("AVI chunks that run past the file or beyond 2 GiB", function, path);
         }
     }

@@ -724,7 +724,9 @@ TEST_P(PlatformFaults, LostDevicesAreResetAndDrawTheSameFrame) {
 
 // Failures the full sweep found mishandled once, each fixed in the library and run here by the
 // test command too (its own sample fails other k): the public function returned success after
-// its platform call failed, or traced nothing.
+// its platform call failed, traced nothing, or blamed the file for a failed read. The k are
+// those of the media script's calls in order; a change to the script or the loaders may move a
+// case to another call, which CheckRun still holds to the same rules.
 struct Regression {
     Mode mode;
     ScheduledFault fault;
@@ -734,6 +736,16 @@ const Regression kRegressions[] = {
     {k2D, {"D3DXCreateFontA", 2, 1, E_OUTOFMEMORY}},
     // A failed write to a stream left no trace line.
     {kMedia, {"fwrite", 1, 1, int32_t(0x80070005)}},
+    // The MP3 tag check's open, failing, was passed over in silence.
+    {kMedia, {"fopen", 3, 1, int32_t(0x80070020)}},
+    // The movie kind check's open, failing, sent a GIF to the AVI reader, which called it no AVI.
+    {kMedia, {"fopen", 4, 1, int32_t(0x80070005)}},
+    // A pack that did not open said only that it could not be opened, not why.
+    {kMedia, {"fopen", 8, 1, int32_t(0x80070005)}},
+    // Failed reads blamed the file: "not an AVI file", "not a GIF", or a silently flat terrain.
+    {kMedia, {"fread", 11, 1, int32_t(0x80070005)}},
+    {kMedia, {"fread", 14, 1, int32_t(0x80070005)}},
+    {kMedia, {"fread", 21, 1, int32_t(0x80070005)}},
 };
 
 TEST(PlatformFaultsRegressions, FailuresOnceMishandledFailCleanly) {
