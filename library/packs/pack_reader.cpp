@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/failure_trace.h"
 #include "files/gzip_inflate.h"
@@ -91,11 +92,16 @@ namespace {
 
 // Reads the header and the tables behind it from an opened source, which an accepted pack keeps;
 // a refused pack stays closed with the reason kept.
+// Why a pack did not open: a read that failed is no verdict on the file, so it is named first.
+std::string OpenFailure(const PackSource& source, const char* why) {
+    return source.ReadError() != 0 ? "fread failed " + DescribeResult(source.ReadError()) : why;
+}
+
 ResourcePack* OpenFrom(ResourcePack* pack, std::unique_ptr<PackSource> owned) {
     PackSource& source = *owned;
     uint8_t start[8];
     if (!source.ReadAt(0, start, sizeof start) || std::memcmp(start, pf::kMagic, 4) != 0) {
-        pack->openFailure = "the file is not a pack";
+        pack->openFailure = OpenFailure(source, "the file is not a pack");
         return pack;
     }
     const char* why = nullptr;
@@ -110,6 +116,7 @@ ResourcePack* OpenFrom(ResourcePack* pack, std::unique_ptr<PackSource> owned) {
     }
     if (why != nullptr) {
         pack->Fail(why);
+        pack->openFailure = OpenFailure(source, why);
     } else {
         pack->source = std::move(owned);
     }
@@ -142,17 +149,12 @@ ResourcePack* OpenPack(const char* path) {
     }
     try {
         auto source = std::make_unique<PackSource>();
-        bool traced = false;
         if (path == nullptr || !source->Open(path)) {
             pack->openFailure = "the file cannot be opened";
-            // A file that did not open says why, as a failed call.
-            traced = path != nullptr && source->OpenError() != 0;
-            if (traced) TraceFailedCall("fopen", source->OpenError(), "OpenPack", path);
         } else {
             OpenFrom(pack, std::move(source));
         }
-        if (!pack->IsOpen() && !traced)
-            TraceFailure(pack->openFailure.c_str(), "OpenPack", path ? path : "");
+        if (!pack->IsOpen()) TraceFailure(pack->openFailure.c_str(), "OpenPack", path ? path : "");
     } catch (const std::bad_alloc&) {
         pack->Fail(kOutOfMemory);
         TraceOutOfMemory("OpenPack");

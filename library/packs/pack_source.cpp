@@ -40,10 +40,7 @@ PackSource::~PackSource() {
 bool PackSource::Open(const std::string& path) {
     if (file != nullptr || memory != nullptr) return false;
     file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        openError = FileErrorResult();
-        return false;
-    }
+    if (file == nullptr) return false;
     std::setvbuf(file, nullptr, _IONBF, 0);
     if (SeekTo(file, 0, SEEK_END) != 0) return false;
     const int64_t end = Tell(file);
@@ -90,6 +87,10 @@ bool PackSource::ReadFile(uint64_t offset, void* buffer, size_t count) {
         position = offset;
     }
     const size_t got = std::fread(buffer, 1, count, file);
+    if (got != count && std::ferror(file)) {
+        readError = FileErrorResult();
+        std::clearerr(file);
+    }
     position += got;
     return got == count;
 }

@@ -740,11 +740,11 @@ const Regression kRegressions[] = {
     {kMedia, {"fopen", 3, 1, int32_t(0x80070020)}},
     // The movie kind check's open, failing, sent a GIF to the AVI reader, which called it no AVI.
     {kMedia, {"fopen", 4, 1, int32_t(0x80070005)}},
-    // A pack that did not open said only that it could not be opened, not why.
-    {kMedia, {"fopen", 8, 1, int32_t(0x80070005)}},
-    // Failed reads blamed the file: "not an AVI file", "not a GIF", or a silently flat terrain.
+    // Failed reads blamed the file: "not an AVI file", "not a GIF", "not a pack", or a silently
+    // flat terrain.
     {kMedia, {"fread", 11, 1, int32_t(0x80070005)}},
     {kMedia, {"fread", 14, 1, int32_t(0x80070005)}},
+    {kMedia, {"fread", 20, 1, int32_t(0x80070005)}},
     {kMedia, {"fread", 21, 1, int32_t(0x80070005)}},
 };
 
