@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """How much of the library's platform-failure handling the fault sweeps ran, per subsystem folder.
 A failure branch is a platform call whose failure the library traces: the call's name is the first
-string given to a trace helper (TraceFailedCall, Traced, Succeeded ...) in that folder's sources.
+string given to a trace helper (TraceFailedCall, TraceFileError, Traced, Succeeded ...) in that
+folder's sources, or the call a kept reason starts with ("fread failed ...").
 One call traced at several places of a folder counts once. A branch ran when a sweep's summary
 (the "Call in Function" lines the faults test prints) names the call with a function the folder
 traces for.
@@ -12,12 +13,13 @@ import re
 import sys
 
 FOLDERS = ["graphics", "runtime", "images", "scene3d", "media", "net", "files", "packs", "input"]
-HELPERS = re.compile(r"\b(TraceFailedCall|TraceLastError|TraceSocketFailure|Traced|Succeeded|"
-                     r"AcmSucceeded)\s*\(")
+HELPERS = re.compile(r"\b(TraceFailedCall|TraceLastError|TraceSocketFailure|TraceFileError|Traced|"
+                     r"Succeeded|AcmSucceeded)\s*\(")
 LITERAL = re.compile(r'"([^"\\]*)"')
 CALL = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z0-9_]+)?(\([A-Za-z0-9]+\))?$")
-# Media's read failures name their call in a record the trace helper takes later.
-RECORDED = re.compile(r'(?:fail\(\{|\.call = )"([A-Za-z_][A-Za-z0-9_]*)"')
+# Calls named in a record the trace helper takes later (media's read failures), or at the start
+# of a reason kept for the trace ("fread failed " in the pack reader).
+RECORDED = re.compile(r'(?:fail\(\{|\.call = )"([A-Za-z_][A-Za-z0-9_]*)"|"([A-Za-z_]+) failed "')
 SUMMARY = re.compile(r"^  (\S+) in ([A-Za-z0-9_]+)$")
 
 
@@ -43,7 +45,8 @@ def sites_and_functions(library):
                     if CALL.match(literal):
                         sites[folder].add(literal)
                         break
-            sites[folder].update(RECORDED.findall(text))
+            for recorded in RECORDED.findall(text):
+                sites[folder].update(name for name in recorded if name)
     return sites, literals
 
 
