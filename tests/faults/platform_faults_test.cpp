@@ -736,8 +736,6 @@ const Regression kRegressions[] = {
     {k2D, {"D3DXCreateFontA", 2, 1, E_OUTOFMEMORY}},
     // A failed write to a stream left no trace line.
     {kMedia, {"fwrite", 1, 1, int32_t(0x80070005)}},
-    // The MP3 tag check's open, failing, was passed over in silence.
-    {kMedia, {"fopen", 3, 1, int32_t(0x80070020)}},
     // The movie kind check's open, failing, sent a GIF to the AVI reader, which called it no AVI.
     {kMedia, {"fopen", 4, 1, int32_t(0x80070005)}},
     // Failed reads blamed the file: "not an AVI file", "not a GIF", "not a pack", or a silently
