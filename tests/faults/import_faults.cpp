@@ -74,21 +74,6 @@ struct Hook<Id, R(A...)> {
     }
 };
 
-#if !defined(_WIN64)
-// 32-bit Windows has a second calling convention; 64-bit has one, so the types coincide there.
-template <int Id, class R, class... A>
-struct Hook<Id, R __stdcall(A...)> {
-    static inline R(__stdcall* original)(A...) = nullptr;
-    static inline const char* name = nullptr;
-    static inline Failure failure = Failure::Result;
-    static R __stdcall Call(A... arguments) {
-        const int32_t result = ScheduledResult(name);
-        if (result != 0) return FailWith<R>(failure, result);
-        return original(arguments...);
-    }
-};
-#endif
-
 struct Import {
     const char* dll;  // the DLL name's start, matched without regard to case
     const char* name;
