@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/failure_trace.h"
+#include "core/file_errors.h"
 #include "files/little_endian.h"
 
 StreamFile::StreamFile(std::FILE* f) : file(f) {
@@ -45,6 +46,8 @@ int32_t StreamFile::ReadBytes(void* destination, int32_t count) {
     if (file == nullptr || destination == nullptr || count <= 0) return 0;
     Turn(Direction::Reading);
     const int32_t read = int32_t(std::fread(destination, 1, size_t(count), file));
+    // Short at the end of the file is normal; short by an error is traced, once for this read.
+    if (read < count) TraceFileError(file, "fread", "ReadStream");
     position += read;
     return read;
 }
@@ -53,6 +56,10 @@ int32_t StreamFile::WriteBytes(const void* source, int32_t count) {
     if (file == nullptr || source == nullptr || count <= 0) return 0;
     Turn(Direction::Writing);
     const int32_t written = int32_t(std::fwrite(source, 1, size_t(count), file));
+    if (written < count) {
+        TraceFailedCall("fwrite", FileErrorResult(), "WriteStream");
+        std::clearerr(file);
+    }
     position += written;
     return written;
 }

@@ -111,7 +111,14 @@ int32_t LoadFontFace(const EngineString& faceName, int32_t height, uint8_t bold,
                      uint8_t underline) {
     // Not started: no D3DX font is made for a handle that could not be stored.
     if (!Fonts().fonts.IsStarted()) return 0;
-    return AddFont(faceName, height, bold, italic, underline, "LoadFontFace");
+    const int32_t font = AddFont(faceName, height, bold, italic, underline, "LoadFontFace");
+    // A font D3DX refused is not kept: the caller gets 0 (traced) and may try again.
+    const FontRecord* record = Fonts().fonts.Lookup(font);
+    if (record && !record->font.Get()) {
+        Fonts().fonts.Delete(font);
+        return 0;
+    }
+    return font;
 }
 
 void SelectFont(int32_t font) {

@@ -206,7 +206,9 @@ bool GifDecoder::Load(const char* path, MediaReadFailure* failure) {
     } catch (const std::bad_alloc&) {
         complete = false;  // a file larger than memory is not a movie this library can hold
     }
+    const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
+    if (readFailed) return fail({"fread", 0, nullptr});
     if (!complete) return fail({nullptr, 0, "larger than memory can hold"});
     if (!LoadMemory(bytes.data(), bytes.size()))
         return fail({nullptr, 0, "not a GIF87a or GIF89a file with a logical screen"});

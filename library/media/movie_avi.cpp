@@ -12,6 +12,7 @@
 #include "ardelix/images.h"
 #include "core/com_owner.h"
 #include "core/failure_trace.h"
+#include "core/file_errors.h"
 #include "images/image_record.h"
 #include "media/avi_layout.h"
 #include "media/media_trace.h"
@@ -36,6 +37,11 @@ bool LayoutFits(const std::string& path, const char* function) {
     }
     std::vector<uint8_t> head(kAviHeadBytes);
     head.resize(std::fread(head.data(), 1, head.size(), file));
+    // A read that failed is no verdict on the file: its line names the read.
+    if (TraceFileError(file, "fread", function, path)) {
+        std::fclose(file);
+        return false;
+    }
     bool fits = AviHeaderListsFit(head.data(), head.size());
     if (!fits) TraceFailure("not an AVI file whose header lists lie inside it", function, path);
     const int64_t size = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
@@ -46,7 +52,10 @@ bool LayoutFits(const std::string& path, const char* function) {
                                            std::fread(header, 1, 8, file) == 8;
                                 },
                                 uint64_t(size));
-        if (!fits) {
+        // The walk stops at a header it cannot read, so a failed read is looked for after it.
+        if (TraceFileError(file, "fread", function, path)) {
+            fits = false;
+        } else if (!fits) {
             TraceFailure("AVI chunks that run past the file or beyond 2 GiB", function, path);
         }
     }

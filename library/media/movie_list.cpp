@@ -10,6 +10,8 @@
 
 #include "ardelix/images.h"
 #include "ardelix/movies.h"
+#include "core/failure_trace.h"
+#include "core/file_errors.h"
 #include "media/movie.h"
 #include "media/movie_list.h"
 
@@ -41,21 +43,30 @@ Movie* FindMovie(int32_t image) {
     return nullptr;
 }
 
-// A file is a GIF movie when it starts with "GIF"; anything else, unreadable files included, is
-// tried as an AVI.
-bool StartsAsGif(const char* path) {
+enum class MovieKind { Gif, Avi, Unreadable };
+
+// A file is a GIF movie when it starts with "GIF"; anything else is tried as an AVI. A file that
+// cannot be opened or read is neither: its line names the call, and no movie is made.
+MovieKind KindOfMovie(const char* path, const char* function) {
     char head[6] = {};
     std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
+    if (!file) {
+        TraceFailedCall("fopen", FileErrorResult(), function, path);
+        return MovieKind::Unreadable;
+    }
     const size_t got = std::fread(head, 1, sizeof head, file);
+    const bool failed = TraceFileError(file, "fread", function, path);
     std::fclose(file);
-    return got >= 3 && std::memcmp(head, "GIF", 3) == 0;
+    if (failed) return MovieKind::Unreadable;
+    return got >= 3 && std::memcmp(head, "GIF", 3) == 0 ? MovieKind::Gif : MovieKind::Avi;
 }
 
 int32_t OpenMovie(const char* path, bool deleteWhenReleased, const char* function) {
     if (!path) return 0;
     const std::string deletePath = deleteWhenReleased ? path : "";
-    const bool gif = StartsAsGif(path);
+    const MovieKind kind = KindOfMovie(path, function);
+    if (kind == MovieKind::Unreadable) return 0;
+    const bool gif = kind == MovieKind::Gif;
     std::unique_ptr<Movie> movie =
         gif ? OpenGifMovie(path, deletePath, function) : OpenAviMovie(path, deletePath, function);
     if (!movie) return 0;

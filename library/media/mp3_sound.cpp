@@ -7,6 +7,7 @@
 
 #include "ardelix/sound.h"
 #include "core/failure_trace.h"
+#include "core/file_errors.h"
 #include "media/id3_tag.h"
 #include "media/sound_system.h"
 #include "media/sound_volume.h"
@@ -19,9 +20,13 @@ constexpr const char* kLoadFunction = "OpenSoundFile";
 // frames to play, and the platform's player fails inside its own threads on such a tag.
 bool TagFitsFile(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
-    if (!file) return true;  // what cannot be opened is left to the player to refuse
+    if (!file) return true;  // what cannot be opened is left to the player to refuse (traced)
     uint8_t head[kId3HeaderBytes];
     const size_t got = std::fread(head, 1, sizeof head, file);
+    if (TraceFileError(file, "fread", kLoadFunction, path)) {  // traced, then left to the player
+        std::fclose(file);
+        return true;
+    }
     const int64_t size = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
     std::fclose(file);
     const uint64_t tag = Id3TagLength(head, got);

@@ -10,7 +10,7 @@
 
 namespace {
 
-// ov_open's failures, named for the trace.
+// ov_open's (and a failed read's) results, named for the trace.
 const char* OpenFailureText(int result) {
     switch (result) {
         case OV_EREAD:
@@ -64,7 +64,13 @@ bool DecodeOggFile(const char* path, PcmSamples* pcm, MediaReadFailure* failure)
         const int64_t room = wanted - int64_t(pcm->bytes.size());
         const int ask = room < int64_t(sizeof chunk) ? int(room) : int(sizeof chunk);
         const long got = ov_read(&stream, chunk, ask, 0, 2, 1, &section);
-        if (got <= 0) break;  // end of stream or a decoding error
+        // A read that failed under the decoder fails the load; the end of the stream, or data it
+        // cannot decode, ends the sound there.
+        if (got == OV_EREAD) {
+            ov_clear(&stream);
+            return fail({"ov_read", OV_EREAD, OpenFailureText(OV_EREAD)});
+        }
+        if (got <= 0) break;
         pcm->bytes.insert(pcm->bytes.end(), chunk, chunk + got);
     }
     ov_clear(&stream);

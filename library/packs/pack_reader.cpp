@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/failure_trace.h"
 #include "files/gzip_inflate.h"
@@ -91,11 +92,16 @@ namespace {
 
 // Reads the header and the tables behind it from an opened source, which an accepted pack keeps;
 // a refused pack stays closed with the reason kept.
+// Why a pack did not open: a read that failed is no verdict on the file, so it is named first.
+std::string OpenFailure(const PackSource& source, const char* why) {
+    return source.ReadError() != 0 ? "fread failed " + DescribeResult(source.ReadError()) : why;
+}
+
 ResourcePack* OpenFrom(ResourcePack* pack, std::unique_ptr<PackSource> owned) {
     PackSource& source = *owned;
     uint8_t start[8];
     if (!source.ReadAt(0, start, sizeof start) || std::memcmp(start, pf::kMagic, 4) != 0) {
-        pack->openFailure = "the file is not a pack";
+        pack->openFailure = OpenFailure(source, "the file is not a pack");
         return pack;
     }
     const char* why = nullptr;
@@ -110,6 +116,7 @@ ResourcePack* OpenFrom(ResourcePack* pack, std::unique_ptr<PackSource> owned) {
     }
     if (why != nullptr) {
         pack->Fail(why);
+        pack->openFailure = OpenFailure(source, why);
     } else {
         pack->source = std::move(owned);
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/file_errors.h"
+
 namespace {
 
 // Window size: a few records of either version and a small entry's bytes, while a read of one
@@ -85,6 +87,10 @@ bool PackSource::ReadFile(uint64_t offset, void* buffer, size_t count) {
         position = offset;
     }
     const size_t got = std::fread(buffer, 1, count, file);
+    if (got != count && std::ferror(file)) {
+        readError = FileErrorResult();
+        std::clearerr(file);
+    }
     position += got;
     return got == count;
 }

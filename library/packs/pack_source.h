@@ -20,6 +20,9 @@ public:
 
     // Opens the file for reading and learns its size; false when it cannot be opened.
     bool Open(const std::string& path);
+    // The runtime's reason (FileErrorResult) when a read from the file failed (not met its end),
+    // else 0.
+    int32_t ReadError() const { return readError; }
     // Reads from size bytes at bytes instead of a file; they must outlive the source.
     void OpenMemory(const uint8_t* bytes, size_t count);
     uint64_t Size() const { return size; }
@@ -40,4 +43,5 @@ private:
     uint64_t position = 0;  // of the file, as the last read left it
     std::vector<uint8_t> window;
     uint64_t windowStart = 0;
+    int32_t readError = 0;
 };

@@ -1,6 +1,8 @@
 // The per-frame pump: messages, the wait while minimised, device-loss recovery, input polling and
 // opening the frame's scene. The window procedure runs inside the message draining, so the active
 // and restore flags may change during a call.
+#include <windows.h>
+
 #include "ardelix/shell.h"
 #include "core/failure_trace.h"
 #include "graphics/device_state.h"
@@ -24,9 +26,24 @@ Drain DrainMessages() {
     return result == kQuitMessage ? Drain::Quit : Drain::Empty;
 }
 
+// A reset often fails while the desktop settles, so it is tried again, but each further try first
+// waits for a message or for a delay that doubles up to a cap: a reset that never succeeds then
+// costs no core, and the window stays responsive (a close still ends the frame at once).
+constexpr DWORD kFirstRetryMilliseconds = 4;
+constexpr DWORD kRetryCapMilliseconds = 250;
+
+void WaitBeforeRetry(DWORD& delay) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, delay, QS_ALLINPUT);
+    delay = delay * 2 < kRetryCapMilliseconds ? delay * 2 : kRetryCapMilliseconds;
+}
+
 // Returns 0 when the program must end (quit, device still lost, render image not re-created).
+// One restore leaves one trace line however often its reset fails.
 int RestoreLostDevice() {
-    for (;;) {
+    DWORD delay = kFirstRetryMilliseconds;
+    bool traced = false;
+    for (bool first = true;; first = false) {
+        if (!first) WaitBeforeRetry(delay);
         if (DrainMessages() == Drain::Quit) return 0;
         GraphicsDeviceState& gd = GraphicsDevice();
         if (!gd.device) {  // nothing to restore without a device
@@ -45,11 +62,13 @@ int RestoreLostDevice() {
             }
             const HRESULT reset = gd.device->Reset(&gd.presentParameters);
             if (FAILED(reset)) {
-                TraceFailedCall("Reset", reset, "PumpFrame");
+                if (!traced) TraceFailedCall("Reset", reset, "PumpFrame");
+                traced = true;
                 continue;
             }
         } else if (state != D3D_OK) {
-            TraceFailedCall("TestCooperativeLevel", state, "PumpFrame");
+            if (!traced) TraceFailedCall("TestCooperativeLevel", state, "PumpFrame");
+            traced = true;
             continue;
         }
         if (!RestoreDeviceObjects()) return 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/failure_trace.h"
+#include "core/file_errors.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ std::vector<uint8_t> ReadBmpFile(const char* fileName, int32_t width, int32_t he
     const size_t limit = kBmpHeaderBytes + PixelBytes(width, height);
     bytes.resize(limit);
     bytes.resize(std::fread(bytes.data(), 1, limit, file));
+    TraceFileError(file, "fread", function, fileName);  // then read as a short file
     std::fclose(file);
     return bytes;
 }

@@ -523,6 +523,10 @@ void StartFaultRun(const std::vector<ScheduledFault>& schedule) {
     s.lost = false;
 }
 
+int32_t ScheduledResult(const char* call) {
+    return Decide(call);
+}
+
 void PauseComFaults(bool paused) {
     std::lock_guard<std::recursive_mutex> guard(State().lock);
     State().paused = paused;

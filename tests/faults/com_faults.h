@@ -26,6 +26,9 @@ void InstallComFaults();
 void StartFaultRun(const std::vector<ScheduledFault>& schedule);
 // While paused (the test's own read-backs) calls are neither counted nor failed.
 void PauseComFaults(bool paused);
+// Counts one call of `call` (a wrapped method or a patched import, import_faults.h) and returns
+// the failure scheduled for it, or 0 to let it through.
+int32_t ScheduledResult(const char* call);
 
 // Every wrapped method the run called, with how often.
 std::map<std::string, uint32_t> FaultRunCalls();

@@ -1,19 +1,22 @@
-// The platform saying no: a scripted program (a display mode, a picture, a render image, a font,
-// a sound, frames of sprites, rectangles and text, or a lit 3D scene of meshes and terrain, then
-// shutdown) runs in a child process once per (call, k) with the k-th call of that Direct3D or
-// DirectSound method failing. Each run must end normally, trace the failure, leave no COM object
-// alive after shutdown, and, the failure being transient, finish on the same last frame as an
-// undisturbed run: a failed load is retried once by the script and then succeeds, and a device
-// lost at any call is reset, Reset failing a few times first in some runs. The test command fails
-// the middle call of each method once, in the 2D run or, for calls only 3D makes, the 3D run;
-// scripts/faults sets ARDELIX_FAULT_SWEEP=full for both modes, every k up to 64 per call (64
-// evenly spaced beyond) and more results per call.
+// The platform saying no: a scripted program runs in a child process once per (call, k) with the
+// k-th call of a Direct3D or DirectSound method (com_faults) or of an imported D3DX, file, movie,
+// COM or creation function (import_faults) failing. Three scripts: 2D (a display mode, a picture,
+// a render image, a font, a sound, frames of sprites, rectangles and text), 3D (a lit scene of
+// meshes and terrain) and media (sounds, movies, a picture file, a stream, a screenshot, a pack,
+// an .X model and a height terrain). Each run must end normally, leave the failed call's own trace
+// line, leave no COM object alive after shutdown, and, the failure being transient, get
+// everything made by retrying: a failed make is tried again, a lost device is reset (Reset
+// failing a few times first in some runs, or for ever while the user closes the window), and the
+// 2D and 3D runs finish on the same last frame as an undisturbed run. The test command fails the
+// middle call of each call once, in the first script that reaches it; scripts/faults sets
+// ARDELIX_FAULT_SWEEP=full, every k up to 64 per call (64 evenly spaced beyond), more results.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <d3d9.h>
 #include <mmsystem.h>
 #include <dsound.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +34,12 @@
 #include "ardelix/shell.h"
 #include "ardelix/sound.h"
 #include "faults/com_faults.h"
+#include "faults/import_faults.h"
+#include "faults/media_script.h"
 #include "graphics/sprite_batch.h"
 #include "support/back_buffer_pixels.h"
 #include "support/test_pictures.h"
+#include "support/temp_folder.h"
 #include "support/test_sounds.h"
 #include "support/trace_capture.h"
 
@@ -41,7 +47,14 @@ namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
 constexpr int kFrames = 4;
+// Frames the media run may add after kFrames to retry what failed late.
+constexpr int kRetryFrames = 3;
 constexpr DWORD kChildMilliseconds = 60000;
+
+// The scripted runs: each is a mode of the sweeps and a case's prefix.
+enum Mode { k2D = 0, k3D = 1, kMedia = 2, kModes = 3 };
+const char* const kModePrefix[kModes] = {"2d/", "3d/", "md/"};
+const char* const kModeName[kModes] = {"2D", "3D", "media"};
 
 // ---- The scripted program (run in the child) -------------------------------------------------
 
@@ -162,73 +175,120 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
+// Closes the program's window after `milliseconds`, as a user would, from a thread of its own so
+// it happens whatever the main thread is doing.
+void CloseWindowAfter(DWORD milliseconds) {
+    struct Closer {
+        static DWORD WINAPI Run(void* parameter) {
+            Sleep(DWORD(reinterpret_cast<uintptr_t>(parameter)));
+            EnumWindows(
+                [](HWND window, LPARAM) -> BOOL {
+                    DWORD process = 0;
+                    GetWindowThreadProcessId(window, &process);
+                    if (process == GetCurrentProcessId() && IsWindowVisible(window))
+                        PostMessageA(window, WM_CLOSE, 0, 0);
+                    return TRUE;
+                },
+                0);
+            return 0;
+        }
+    };
+    CloseHandle(CreateThread(nullptr, 0, &Closer::Run,
+                             reinterpret_cast<void*>(uintptr_t(milliseconds)), 0, nullptr));
+}
+
 // The child: one scripted run under the schedule in ARDELIX_FAULT_CASE, its report written to
 // ARDELIX_FAULT_REPORT. Skipped when run on its own.
 TEST(PlatformFaultChild, ScriptedRun) {
     const std::string caseText = Environment("ARDELIX_FAULT_CASE");
     const std::string reportPath = Environment("ARDELIX_FAULT_REPORT");
     if (caseText.empty() || reportPath.empty()) GTEST_SKIP() << "run by PlatformFaults";
-    const bool threeD = caseText.compare(0, 3, "3d/") == 0;
+    Mode mode = k2D;
+    for (int m = 0; m < kModes; ++m)
+        if (caseText.compare(0, 3, kModePrefix[m]) == 0) mode = Mode(m);
     const std::vector<ScheduledFault> schedule = ParseSchedule(caseText.substr(3));
 
-    // The sound is a file of the working folder, written before the counting starts.
+    // What the run reads is written into its own working folder before the counting starts.
+    TempWorkingFolder folder;
     std::string wavPath;
-    if (!threeD) {
+    if (mode == k2D) {
+        wavPath = "tone.wav";
         const std::vector<uint8_t> wav = SquareWaveWav(2205);
-        char folder[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, folder);
-        wavPath =
-            std::string(folder) + "ardelix_fault_" + std::to_string(GetCurrentProcessId()) + ".wav";
         std::ofstream(wavPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
     }
+    std::string why;
+    if (mode == kMedia) {
+        ASSERT_TRUE(PrepareMediaFiles(&why)) << why;
+    }
 
     InstallComFaults();
+    InstallImportFaults();
     TraceCapture trace;
     StartFaultRun(schedule);
     Scene scene;
-    bool entered = threeD ? InitDisplay3D(kWidth, kHeight, 32, 2, 0)
-                          : InitDisplay2D(kWidth, kHeight, 32, 2, 0);
+    MediaScript media;
+    const auto enter = [&] {
+        return mode == k2D ? InitDisplay2D(kWidth, kHeight, 32, 2, 0)
+                           : InitDisplay3D(kWidth, kHeight, 32, 2, 0);
+    };
+    bool entered = enter();
     if (!entered) {
         ++scene.retries;
-        entered = threeD ? InitDisplay3D(kWidth, kHeight, 32, 2, 0)
-                         : InitDisplay2D(kWidth, kHeight, 32, 2, 0);
+        entered = enter();
     }
+    // A run the user closes ends when the pump says so, as a program's loop does.
+    const std::string closeAfter = Environment("ARDELIX_FAULT_CLOSE_MS");
+    if (!closeAfter.empty()) CloseWindowAfter(DWORD(std::stoul(closeAfter)));
     uint64_t hash = 0;
     int pumpEnded = 0;
-    for (int frame = 1; entered && frame <= kFrames; ++frame) {
+    const int lastFrame = mode == kMedia ? kFrames + kRetryFrames : kFrames;
+    for (int frame = 1; entered && frame <= lastFrame; ++frame) {
         pumpEnded += PumpFrame() == 0;
-        if (threeD) {
+        if (pumpEnded && !closeAfter.empty()) break;
+        if (mode == k3D) {
             Make3D(scene);
             Draw3D(scene);
-        } else {
+        } else if (mode == k2D) {
             Make2D(scene, wavPath);
             Draw2D(scene);
             if (frame == 2 && scene.sound) StartSound(scene.sound);
+        } else {
+            media.Make();
+            media.Draw(frame, frame >= kFrames);
         }
-        if (frame == kFrames) {
+        if (frame == kFrames && mode != kMedia) {
             FlushSpriteBatch();
             PauseComFaults(true);
             hash = FrameHash(ReadBackBuffer());
             PauseComFaults(false);
         }
         PresentFrame();
+        if (mode == kMedia && frame >= kFrames && media.Missing().empty()) break;
     }
     const bool lostAtEnd = DeviceLossPending();
     if (scene.sound) ReleaseSound(scene.sound);
+    media.Release();
     ShutdownDevices();
     const std::vector<std::string> live = LiveComObjects();
-    if (!wavPath.empty()) DeleteFileA(wavPath.c_str());
+    // The report itself is written through the runtime's file calls: nothing fails from here.
+    PauseComFaults(true);
 
     std::ofstream report(reportPath);
-    report << "entered " << entered << "\nframe " << hash << "\nretries " << scene.retries
-           << "\npumpEnded " << pumpEnded << "\nlostAtEnd " << lostAtEnd << "\n";
+    report << "entered " << entered << "\nframe " << hash << "\nretries "
+           << scene.retries + media.FailedMakes().size() << "\npumpEnded " << pumpEnded
+           << "\nlostAtEnd " << lostAtEnd << "\n";
     for (const auto& [call, count] : FaultRunCalls())
         report << "call " << call << " " << count << "\n";
     for (const std::string& injected : InjectedFaults())
         report << "injected " << injected << "\n";
     for (const std::string& kind : live)
         report << "live " << kind << "\n";
+    for (const std::string& made : media.FailedMakes())
+        report << "failedMake " << made << "\n";
+    if (mode == kMedia)
+        for (const std::string& missing : media.Missing())
+            report << "missing " << missing << "\n";
     for (const std::string& line : trace.Lines())
         report << "trace " << line << "\n";
 }
@@ -240,7 +300,7 @@ struct Report {
     int exitCode = -1;
     std::map<std::string, std::string> values;
     std::map<std::string, uint32_t> calls;
-    std::vector<std::string> injected, live, traces;
+    std::vector<std::string> injected, live, traces, failedMakes, missing;
     std::string text;
 };
 
@@ -303,6 +363,10 @@ Report FinishChild(Child& child) {
             report.injected.push_back(rest);
         } else if (key == "live") {
             report.live.push_back(rest);
+        } else if (key == "failedMake") {
+            report.failedMakes.push_back(rest);
+        } else if (key == "missing") {
+            report.missing.push_back(rest);
         } else if (key == "trace") {
             report.traces.push_back(rest);
         } else {
@@ -338,8 +402,8 @@ std::string Hex(int32_t result) {
     return text;
 }
 
-std::string CaseText(bool threeD, const std::vector<ScheduledFault>& schedule) {
-    std::string text = threeD ? "3d/" : "2d/";
+std::string CaseText(Mode mode, const std::vector<ScheduledFault>& schedule) {
+    std::string text = kModePrefix[mode];
     for (const ScheduledFault& fault : schedule)
         text += fault.call + "," + std::to_string(fault.first) + "," + std::to_string(fault.count) +
                 "," + Hex(fault.result) + ";";
@@ -367,19 +431,23 @@ bool IsSoundCall(const std::string& call) {
     return call == "CreateSoundBuffer" || call.compare(0, 18, "IDirectSoundBuffer") == 0;
 }
 
+std::vector<int32_t> Pick(std::vector<int32_t> results) {
+    if (!FullSweep()) results.resize(1);
+    return results;
+}
+
 // What a call is failed with: creators run out of video memory (or of memory), the rest lose the
-// device (or, in the full sweep, refuse the call).
+// device (or, in the full sweep, refuse the call); imports fail as their kind of function does.
 std::vector<int32_t> ResultsFor(const std::string& call) {
-    const bool full = FullSweep();
-    if (IsSoundCall(call))
-        return full ? std::vector<int32_t>{int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)}
-                    : std::vector<int32_t>{int32_t(DSERR_OUTOFMEMORY)};
+    const std::string style = ImportFailureStyle(call);
+    if (style == "null")  // a file call: access denied, or another process holding the file
+        return Pick({int32_t(0x80070005), int32_t(0x80070020)});
+    if (call == "DirectSoundCreate") return Pick({DSERR_NODRIVER, DSERR_OUTOFMEMORY});
+    if (style == "result") return Pick({E_OUTOFMEMORY, E_FAIL, D3DERR_INVALIDCALL});
+    if (IsSoundCall(call)) return Pick({int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)});
     if (call.compare(0, 6, "Create") == 0)
-        return full
-                   ? std::vector<int32_t>{D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_DEVICELOST}
-                   : std::vector<int32_t>{D3DERR_OUTOFVIDEOMEMORY};
-    return full ? std::vector<int32_t>{D3DERR_DEVICELOST, D3DERR_INVALIDCALL}
-                : std::vector<int32_t>{D3DERR_DEVICELOST};
+        return Pick({D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_DEVICELOST});
+    return Pick({D3DERR_DEVICELOST, D3DERR_INVALIDCALL});
 }
 
 // Calls the sweeps leave alone: a device that cannot be created is the library's one fatal
@@ -389,14 +457,54 @@ bool Swept(const std::string& call) {
     return call != "CreateDevice" && call != "TestCooperativeLevel" && call != "Reset";
 }
 
-class PlatformFaults : public ::testing::TestWithParam<bool> {
-protected:
-    // The undisturbed run of the mode, made once.
-    static const Report& Clean(bool threeD) {
-        static std::map<bool, Report> clean;
-        if (!clean.count(threeD)) clean[threeD] = RunChild(CaseText(threeD, {}));
-        return clean[threeD];
+// Every call a schedule may name: the method-table wrappers and the patched imports, or only
+// those ARDELIX_FAULT_ONLY lists ("fopen,D3DXLoadMeshFromXA"), for a sweep of a few calls.
+std::vector<std::string> InjectableCalls() {
+    std::vector<std::string> calls = WrappedCalls();
+    for (const std::string& name : PatchedImports())
+        calls.push_back(name);
+    const std::string only = "," + Environment("ARDELIX_FAULT_ONLY") + ",";
+    if (only == ",,") return calls;
+    std::vector<std::string> chosen;
+    for (const std::string& call : calls)
+        if (only.find("," + call + ",") != std::string::npos) chosen.push_back(call);
+    return chosen;
+}
+
+// The runs the failures go into: one each, except in the test command's media run, where a
+// child takes several seconds (sound graphs, movies) and kMediaFaultsPerRun failures of unrelated
+// calls share one; the calls are dealt out in turn so one subsystem's calls land in different
+// runs, and the script retries each make until all of them succeeded.
+constexpr size_t kMediaFaultsPerRun = 3;
+
+std::vector<std::vector<ScheduledFault>> GroupFaults(Mode mode,
+                                                     const std::vector<ScheduledFault>& faults) {
+    std::vector<std::vector<ScheduledFault>> schedules;
+    if (mode != kMedia || FullSweep()) {
+        for (const ScheduledFault& fault : faults)
+            schedules.push_back({fault});
+        return schedules;
     }
+    schedules.resize((faults.size() + kMediaFaultsPerRun - 1) / kMediaFaultsPerRun);
+    for (size_t i = 0; i < faults.size(); ++i)
+        schedules[i % schedules.size()].push_back(faults[i]);
+    return schedules;
+}
+
+// The undisturbed run of the mode, made once.
+const Report& PlatformFaultsClean(Mode mode) {
+    static std::map<int, Report> clean;
+    if (!clean.count(mode)) clean[mode] = RunChild(CaseText(mode, {}));
+    return clean[mode];
+}
+
+class PlatformFaults : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() {
+        // The parent patches its imports too, so it knows which ones the program has.
+        InstallImportFaults();
+    }
+    static const Report& Clean(Mode mode) { return PlatformFaultsClean(mode); }
 };
 
 // "Call in Function" of a trace line: the failure branch it comes from.
@@ -420,8 +528,63 @@ void PrintTracedSites(const char* sweep, const std::vector<Report>& runs) {
         std::printf("  %s\n", site.c_str());
 }
 
+// Whether a trace line names the failed call (a method by its own name: "fopen failed ...",
+// "AVIStreamGetFrame decoded no frame") or carries the result it was failed with: the line of
+// the branch that met this failure, not any line.
+bool TracesFailure(const Report& run, const std::string& call, int32_t result) {
+    const std::string name =
+        call.substr(call.rfind(':') == std::string::npos ? 0 : call.rfind(':') + 1);
+    const std::string hex = "0x" + Hex(result);
+    // The Ogg decoder reads through fread and reports a failed read as its own OV_EREAD.
+    const std::string carrier = call == "fread" ? "failed OV_EREAD" : hex;
+    for (const std::string& line : run.traces)
+        if (line.find(name + " ") != std::string::npos || line.find(hex) != std::string::npos ||
+            line.find(carrier) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The scheduled failure an injected "Call#k" came from.
+const ScheduledFault* FaultFor(const std::vector<ScheduledFault>& schedule,
+                               const std::string& injected) {
+    const std::string call = injected.substr(0, injected.rfind('#'));
+    for (const ScheduledFault& fault : schedule)
+        if (fault.call == call) return &fault;
+    return nullptr;
+}
+
+// The library function a trace line names ("... in LoadMovieFile("a.avi")" gives LoadMovieFile).
+std::string TracedFunction(const std::string& line) {
+    const size_t in = line.rfind(" in ");
+    if (in == std::string::npos) return "";
+    const size_t open = line.find('(', in);
+    return line.substr(in + 4, open == std::string::npos ? std::string::npos : open - in - 4);
+}
+
+// The media run's makes that return their failure value: the function and subject a trace line
+// names, and what the script records when the make returned it (a screenshot by its missing file,
+// a stream by what it read, a model by its radius). Not here by design: a sound that cannot be
+// loaded is a silent sound, and a model's texture that cannot be loaded leaves it untextured.
+struct Make {
+    const char* function;
+    const char* subject;  // "" for any
+    const char* recorded;
+};
+const Make kMakes[] = {{"LoadMovieFile", "", "LoadMovieFile"},
+                       {"LoadImageFile", "", "LoadImageFile"},
+                       {"LoadImageFromPack", "", "LoadImageFromPack"},
+                       {"LoadMeshModel", "model.x", "LoadMeshModel"},
+                       {"LoadHeightTerrain", "", "LoadHeightTerrain"},
+                       {"SaveBufferToFile", "", "SaveScreenshotNumbered"},
+                       {"OpenFileForWriting", "", "OpenFileForWriting"},
+                       {"OpenFileForReading", "", "stream round trip"},
+                       {"WriteStream", "", "stream round trip"},
+                       {"ReadStream", "", "stream round trip"}};
+
 // Checks one faulted run against the undisturbed one.
-void CheckRun(const Report& run, const Report& clean, const std::string& caseText) {
+void CheckRun(const Report& run, const Report& clean, Mode mode,
+              const std::vector<ScheduledFault>& schedule) {
+    const std::string caseText = CaseText(mode, schedule);
     SCOPED_TRACE(caseText);
     ASSERT_NE(run.exitCode, -1) << "the run did not end (hang)";
     EXPECT_TRUE(run.ended) << "exit code " << run.exitCode << "\n" << run.text;
@@ -431,86 +594,207 @@ void CheckRun(const Report& run, const Report& clean, const std::string& caseTex
                                   << run.text;
     EXPECT_EQ(run.values.at("lostAtEnd"), "0") << "the lost device was never reset\n" << run.text;
     if (run.injected.empty()) return;
-    // Every failed platform call leaves its line, naming the call or the D3DX function over it.
-    bool traced = false;
-    for (const std::string& line : run.traces)
-        traced = traced || line.find(" failed ") != std::string::npos;
-    EXPECT_TRUE(traced) << "no trace line for " << run.injected[0] << "\n" << run.text;
+    // Every failed platform call leaves its own line, naming the call or its result.
+    for (const std::string& injected : run.injected) {
+        const ScheduledFault* fault = FaultFor(schedule, injected);
+        ASSERT_NE(fault, nullptr) << injected;
+        // A lost device is recovered, and the Reset that brings it back is what the trace names.
+        if (fault->result == D3DERR_DEVICELOST) continue;
+        EXPECT_TRUE(TracesFailure(run, fault->call, fault->result))
+            << "no trace line for " << injected << "\n"
+            << run.text;
+    }
     EXPECT_EQ(run.values.at("entered"), "1") << run.text;
-    EXPECT_EQ(run.values.at("frame"), clean.values.at("frame"))
-        << "the last frame differs from the undisturbed run's\n"
-        << run.text;
+    if (mode != kMedia) {
+        EXPECT_EQ(run.values.at("frame"), clean.values.at("frame"))
+            << "the last frame differs from the undisturbed run's\n"
+            << run.text;
+        return;
+    }
+    // A make whose trace line says it met the failure returned its failure value (the script
+    // recorded it), which is what let the script retry it.
+    for (const std::string& line : run.traces) {
+        const std::string function = TracedFunction(line);
+        for (const Make& make : kMakes) {
+            const bool subject = *make.subject == '\0' ||
+                                 line.find(std::string("(\"") + make.subject) != std::string::npos;
+            if (function != make.function || !subject) continue;
+            EXPECT_NE(std::find(run.failedMakes.begin(), run.failedMakes.end(), make.recorded),
+                      run.failedMakes.end())
+                << function << " traced a failure but did not return its failure value\n"
+                << run.text;
+        }
+    }
+    // A sound system that never came up stays down: the sounds are the one thing allowed to miss.
+    bool soundDown = false;
+    for (const ScheduledFault& fault : schedule)
+        soundDown = soundDown || fault.call == "DirectSoundCreate";
+    std::vector<std::string> missing;
+    for (const std::string& what : run.missing)
+        if (!(soundDown && (what == "wav" || what == "ogg" || what == "mp3")))
+            missing.push_back(what);
+    EXPECT_TRUE(missing.empty()) << "not made after retrying: " << missing[0] << "\n" << run.text;
 }
 
 TEST_P(PlatformFaults, EveryCallFailsCleanly) {
-    const bool threeD = GetParam();
-    const Report& clean = Clean(threeD);
+    const Mode mode = Mode(GetParam());
+    const Report& clean = Clean(mode);
     ASSERT_TRUE(clean.ended) << clean.text;
     ASSERT_EQ(clean.values.at("entered"), "1");
-    ASSERT_NE(clean.values.at("frame"), "0");
+    if (mode != kMedia) {
+        ASSERT_NE(clean.values.at("frame"), "0");
+    }
     EXPECT_TRUE(clean.live.empty()) << clean.text;
     EXPECT_TRUE(clean.traces.empty()) << clean.text;
-    std::printf("%s undisturbed run:", threeD ? "3D" : "2D");
+    EXPECT_TRUE(clean.missing.empty()) << clean.text;
+    std::printf("%s undisturbed run:", kModeName[mode]);
     for (const auto& [call, count] : clean.calls)
         std::printf(" %s %u,", call.c_str(), count);
     std::printf("\n");
 
-    std::vector<std::string> cases;
-    for (const std::string& call : WrappedCalls()) {
+    std::vector<ScheduledFault> faults;
+    for (const std::string& call : InjectableCalls()) {
         const auto reached = clean.calls.find(call);
         if (reached == clean.calls.end() || !Swept(call)) continue;
-        // The test command fails a call the 2D run reaches there only.
-        if (threeD && !FullSweep() && Clean(false).calls.count(call)) continue;
+        // The test command fails a call in the first mode that reaches it only.
+        bool earlier = false;
+        for (int m = 0; m < mode && !FullSweep(); ++m)
+            earlier = earlier || Clean(Mode(m)).calls.count(call) > 0;
+        if (earlier) continue;
         for (const int32_t result : ResultsFor(call))
             for (const uint32_t k : SampleCalls(reached->second))
-                cases.push_back(CaseText(threeD, {{call, k, 1, result}}));
+                faults.push_back({call, k, 1, result});
     }
+    const std::vector<std::vector<ScheduledFault>> schedules = GroupFaults(mode, faults);
+    std::vector<std::string> cases;
+    for (const std::vector<ScheduledFault>& schedule : schedules)
+        cases.push_back(CaseText(mode, schedule));
     const std::vector<Report> runs = RunChildren(cases);
-    for (size_t i = 0; i < cases.size(); ++i)
-        CheckRun(runs[i], clean, cases[i]);
-    std::printf("%s: %zu faulted runs\n", threeD ? "3D" : "2D", cases.size());
-    PrintTracedSites(threeD ? "3D calls" : "2D calls", runs);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CheckRun(runs[i], clean, mode, schedules[i]);
+        // Each scheduled failure happened: the run reached the k-th call.
+        for (const ScheduledFault& fault : schedules[i]) {
+            const std::string injected = fault.call + "#" + std::to_string(fault.first);
+            EXPECT_NE(std::find(runs[i].injected.begin(), runs[i].injected.end(), injected),
+                      runs[i].injected.end())
+                << injected << " never came\n"
+                << runs[i].text;
+        }
+    }
+    std::printf("%s: %zu faulted runs, %zu failures\n", kModeName[mode], cases.size(),
+                faults.size());
+    PrintTracedSites(kModeName[mode], runs);
 }
 
 // A device lost at Present, at a draw and at a texture's creation (in the full sweep also at a
 // state change, and with Reset failing once and twice), and Reset failing five times before it
 // succeeds: the lost device is reset and the frame after recovery is the undisturbed one.
 TEST_P(PlatformFaults, LostDevicesAreResetAndDrawTheSameFrame) {
-    const bool threeD = GetParam();
-    const Report& clean = Clean(threeD);
+    const Mode mode = Mode(GetParam());
+    if (mode == kMedia && !FullSweep()) GTEST_SKIP() << "the media run's losses: scripts/faults";
+    const Report& clean = Clean(mode);
     ASSERT_TRUE(clean.ended) << clean.text;
-    const char* draw = threeD ? "DrawIndexedPrimitive" : "DrawPrimitiveUP";
+    const char* draw = mode == k2D ? "DrawPrimitiveUP" : "DrawIndexedPrimitive";
     std::vector<std::vector<ScheduledFault>> cases = {
         {{"Present", 2, 1, D3DERR_DEVICELOST}},
         {{"Present", 3, 1, D3DERR_DEVICELOST}, {"Reset", 1, 5, D3DERR_DEVICELOST}},
     };
-    if (!threeD || FullSweep()) {
+    if (mode == k2D || FullSweep()) {
         cases.push_back({{draw, 2, 1, D3DERR_DEVICELOST}});
         cases.push_back({{"CreateTexture", 1, 1, D3DERR_DEVICELOST}});
     }
     if (FullSweep()) {
         cases.push_back({{"SetRenderState", 40, 1, D3DERR_DEVICELOST}});
         cases.push_back({{"Present", 2, 1, D3DERR_DEVICELOST}, {"Reset", 1, 2, E_FAIL}});
-    }
-    if (FullSweep())
         cases.push_back({{"Present", 1, 1, D3DERR_DEVICELOST}, {"Reset", 1, 1, E_FAIL}});
+    }
     std::vector<std::string> texts;
     for (const std::vector<ScheduledFault>& schedule : cases)
-        texts.push_back(CaseText(threeD, schedule));
+        texts.push_back(CaseText(mode, schedule));
     const std::vector<Report> runs = RunChildren(texts);
     for (size_t i = 0; i < cases.size(); ++i) {
-        CheckRun(runs[i], clean, texts[i]);
+        CheckRun(runs[i], clean, mode, cases[i]);
         // The device went through Reset, the failing ones and the one that succeeded.
         const uint32_t resets = runs[i].calls.count("Reset") ? runs[i].calls.at("Reset") : 0u;
         EXPECT_EQ(resets, cases[i].size() > 1 ? cases[i][1].count + 1 : 1u) << texts[i] << "\n"
                                                                             << runs[i].text;
     }
-    PrintTracedSites(threeD ? "3D losses" : "2D losses", runs);
+    PrintTracedSites(mode == k2D ? "2D losses" : mode == k3D ? "3D losses" : "media losses", runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& mode) {
-                             return mode.param ? "Mode3D" : "Mode2D";
+// Failures the full sweep found mishandled once, each fixed in the library and run here by the
+// test command too (its own sample fails other k): the public function returned success after
+// its platform call failed, traced nothing, or blamed the file for a failed read. The k are
+// those of the media script's calls in order; a change to the script or the loaders may move a
+// case to another call, which CheckRun still holds to the same rules.
+struct Regression {
+    Mode mode;
+    ScheduledFault fault;
+};
+const Regression kRegressions[] = {
+    // LoadFontFace kept a font D3DX had refused and returned its handle.
+    {k2D, {"D3DXCreateFontA", 2, 1, E_OUTOFMEMORY}},
+    // A failed write to a stream left no trace line.
+    {kMedia, {"fwrite", 1, 1, int32_t(0x80070005)}},
+    // The movie kind check's open, failing, sent a GIF to the AVI reader, which called it no AVI.
+    {kMedia, {"fopen", 4, 1, int32_t(0x80070005)}},
+    // Failed reads blamed the file: "not an AVI file", "not a GIF", "not a pack", or a silently
+    // flat terrain.
+    {kMedia, {"fread", 11, 1, int32_t(0x80070005)}},
+    {kMedia, {"fread", 14, 1, int32_t(0x80070005)}},
+    {kMedia, {"fread", 20, 1, int32_t(0x80070005)}},
+    {kMedia, {"fread", 21, 1, int32_t(0x80070005)}},
+};
+
+TEST(PlatformFaultsRegressions, FailuresOnceMishandledFailCleanly) {
+    std::vector<std::string> cases;
+    for (const Regression& regression : kRegressions)
+        cases.push_back(CaseText(regression.mode, {regression.fault}));
+    const std::vector<Report> runs = RunChildren(cases);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Regression& regression = kRegressions[i];
+        const Report& clean = PlatformFaultsClean(regression.mode);
+        CheckRun(runs[i], clean, regression.mode, {regression.fault});
+        EXPECT_EQ(runs[i].injected.size(), 1u) << runs[i].text;
+    }
+}
+
+// Reset failing for ever while the user closes the window: the pump keeps trying, but waiting
+// longer between tries (a few tries a second once settled, where a spinning loop makes
+// thousands), leaves one trace line for all of them, and the program ends cleanly soon after the
+// close with every COM object released.
+TEST(PlatformFaultsForever, ResetThatNeverSucceedsStillLetsTheProgramClose) {
+    constexpr DWORD kCloseMilliseconds = 1500;
+    SetEnvironmentVariableA("ARDELIX_FAULT_CLOSE_MS", std::to_string(kCloseMilliseconds).c_str());
+    const std::vector<ScheduledFault> schedule = {{"Present", 2, 1, D3DERR_DEVICELOST},
+                                                  {"Reset", 1, 1000000, E_FAIL}};
+    const DWORD start = GetTickCount();
+    const Report run = RunChild(CaseText(k2D, schedule));
+    const DWORD elapsed = GetTickCount() - start;
+    SetEnvironmentVariableA("ARDELIX_FAULT_CLOSE_MS", nullptr);
+    ASSERT_NE(run.exitCode, -1) << "the run did not end (hang)";
+    EXPECT_TRUE(run.ended) << run.text;
+    EXPECT_LT(elapsed, 20000u) << run.text;
+    ASSERT_TRUE(run.values.count("pumpEnded")) << run.text;
+    EXPECT_EQ(run.values.at("pumpEnded"), "1") << run.text;
+    EXPECT_EQ(run.values.at("lostAtEnd"), "1") << "the device cannot have been reset\n" << run.text;
+    EXPECT_TRUE(run.live.empty()) << run.text;
+    const uint32_t resets = run.calls.count("Reset") ? run.calls.at("Reset") : 0u;
+    EXPECT_GE(resets, 3u) << run.text;
+    EXPECT_LE(resets, 40u) << "Reset retried without waiting\n" << run.text;
+    size_t resetLines = 0;
+    for (const std::string& line : run.traces)
+        resetLines += line.find("Reset failed") != std::string::npos;
+    EXPECT_EQ(resetLines, 1u) << run.text;
+    std::printf("a never-succeeding Reset: %u tries before the close, run ended in %lu ms\n",
+                resets, static_cast<unsigned long>(elapsed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(k2D, k3D, kMedia),
+                         [](const ::testing::TestParamInfo<int>& mode) {
+                             return std::string("Mode") + (mode.param == kMedia ? "Media"
+                                                           : mode.param == k3D  ? "3D"
+                                                                                : "2D");
                          });
 
 }  // namespace

@@ -1,0 +1,20 @@
+// Imported platform functions that fail on schedule, for tests: the k-th call of a chosen D3DX,
+// C runtime file, Video for Windows, COM, DirectSound or DirectInput function fails with a chosen
+// result, counted and scheduled together with the method-table wrappers (com_faults.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Points the test program's import table entries for those functions at wrappers. The library is
+// linked into the program, so its calls go through these entries. Call once per process.
+void InstallImportFaults();
+
+// The patched imports, the names schedules use ("fopen", "D3DXCreateFontA", ...); only those the
+// program imports, as the platform names them.
+const std::vector<std::string>& PatchedImports();
+
+// How a failing import of that name reports failure: "result" (returns the scheduled HRESULT) or
+// "null" (returns null or 0 with the error numbers, errno and the C runtime's file error flag
+// set from the result); "" for a name that is not an import.
+std::string ImportFailureStyle(const std::string& name);
