@@ -57,9 +57,9 @@ constexpr int kRetryFrames = 3;
 constexpr DWORD kChildMilliseconds = 60000;
 
 // The scripted runs: each is a mode of the sweeps and a case's prefix.
-enum Mode { k2D = 0, k3D = 1, kMedia = 2, kNet = 3, kModes = 4 };
-const char* const kModePrefix[kModes] = {"2d/", "3d/", "md/", "nt/"};
-const char* const kModeName[kModes] = {"2D", "3D", "media", "network"};
+enum Mode { k2D = 0, k3D = 1, kMedia = 2, kNet = 3, kNetJoin = 4, kModes = 5 };
+const char* const kModePrefix[kModes] = {"2d/", "3d/", "md/", "nt/", "nj/"};
+const char* const kModeName[kModes] = {"2D", "3D", "media", "network", "network join"};
 // How long the network run's host waits to see everything its partner sends.
 constexpr double kNetSeconds = 6.0;
 
@@ -147,28 +147,46 @@ void Draw3D(const Scene& s) {
     if (s.ball) DrawEntity(s.ball, 0);
 }
 
-// The network run: hosts a session on 127.0.0.1 (a host refused is tried once more, as a program
-// would), lets net_partner join it, both exchange their state until the host has seen all of the
-// partner's, and leaves. Sessions use one fixed port, so these runs go one at a time.
+// The network runs: host a session on 127.0.0.1 that net_partner joins, or join the one it hosts
+// (a search, host or join refused is tried again, as a program would); both exchange their state
+// until this side has seen all of the partner's, then leave. Sessions use one fixed port, so
+// these runs go one at a time.
 struct NetRun {
     bool hosted = false, seen = false, alone = false;
     int retries = 0;
+    uint32_t readsBeforeLeave = 0;  // the reads after these are the leave's own
 };
 
-NetRun PlayNetSession() {
+bool Entered(NetRun& run, bool (*enter)()) {
+    if (enter()) return true;
+    ++run.retries;
+    return enter();
+}
+
+NetRun PlayNetSession(bool hosting) {
     NetRun run;
     UseLoopbackNetwork();
-    const auto host = [] { return HostNetSession("Hosty", "faults table", 4); };
-    run.hosted = host();
-    if (!run.hosted) {
-        ++run.retries;
-        run.hosted = host();
+    const char* partnerArguments = hosting ? "join Joiner Hosty" : "host Hosty Joiner";
+    if (hosting) {
+        run.hosted = Entered(run, [] { return HostNetSession("Hosty", "faults table", 4); });
+        if (!run.hosted) return run;
     }
-    if (!run.hosted) return run;
-    ChildProcess joiner("..\\net\\net_partner.exe", "join Joiner Hosty");
-    LoopbackPlayer player("Hosty", {"Joiner"});
-    run.seen = joiner.Started() && player.PlayUntilAllSeen(kNetSeconds);
+    ChildProcess partner("..\\net\\net_partner.exe", partnerArguments);
+    if (!hosting) {
+        int32_t found = 0;
+        for (int attempt = 0; attempt < 20 && found != 1 && partner.Started(); ++attempt) {
+            found = FindNetSessions();
+            run.retries += found != 1;
+        }
+        run.hosted = found == 1 &&
+                     Entered(run, [] { return JoinNetSession("Joiner", FoundSessionHost(0)); });
+        if (!run.hosted) return run;
+    }
+    LoopbackPlayer player(hosting ? "Hosty" : "Joiner", {hosting ? "Joiner" : "Hosty"});
+    run.seen = partner.Started() && player.PlayUntilAllSeen(kNetSeconds);
     if (run.seen) player.PlayFor(0.5);
+    const std::map<std::string, uint32_t> calls = FaultRunCalls();
+    run.readsBeforeLeave = calls.count("recv") ? calls.at("recv") : 0;
     LeaveNetSession();
     run.alone = NetPlayerCount() == 0;
     return run;
@@ -274,12 +292,13 @@ TEST(PlatformFaultChild, ScriptedRun) {
     InstallImportFaults();
     TraceCapture trace;
     StartFaultRun(schedule);
-    if (mode == kNet) {
-        const NetRun run = PlayNetSession();
+    if (mode == kNet || mode == kNetJoin) {
+        const NetRun run = PlayNetSession(mode == kNet);
         PauseComFaults(true);
         std::ofstream report(reportPath);
         report << "entered " << run.hosted << "\nseen " << run.seen << "\nalone " << run.alone
-               << "\nretries " << run.retries << "\nlostAtEnd 0\n";
+               << "\nretries " << run.retries << "\nreadsBeforeLeave " << run.readsBeforeLeave
+               << "\nlostAtEnd 0\n";
         WriteRunRecord(report, LiveComObjects(), trace);
         return;
     }
@@ -433,7 +452,8 @@ Report FinishChild(Child& child) {
 std::vector<Report> RunChildren(const std::vector<std::string>& cases) {
     bool network = false;
     for (const std::string& text : cases)
-        network = network || text.compare(0, 3, kModePrefix[kNet]) == 0;
+        network = network || text.compare(0, 3, kModePrefix[kNet]) == 0 ||
+                  text.compare(0, 3, kModePrefix[kNetJoin]) == 0;
     const size_t kAtOnce = network ? 1 : 2;
     std::vector<Report> reports;
     for (size_t first = 0; first < cases.size(); first += kAtOnce) {
@@ -630,10 +650,11 @@ std::string TracedFunction(const std::string& line) {
     return line.substr(in + 4, open == std::string::npos ? std::string::npos : open - in - 4);
 }
 
-// Wine's DirectPlay refuses to host, and the library then hosts on its own transport: the line
-// that says so is in every network run.
+// Wine's DirectPlay refuses to host or connect, and the library then goes over its own
+// transport: the line that says so is in every network run.
 bool DirectPlayRefusal(const std::string& line) {
-    return line.find("IDirectPlay8Peer::Host failed") != std::string::npos;
+    return line.find("IDirectPlay8Peer::Host failed") != std::string::npos ||
+           line.find("IDirectPlay8Peer::Connect failed") != std::string::npos;
 }
 
 // The media run's makes that return their failure value: the function and subject a trace line
@@ -675,21 +696,31 @@ void CheckRun(const Report& run, const Report& clean, Mode mode,
         ASSERT_NE(fault, nullptr) << injected;
         // A lost device is recovered, and the Reset that brings it back is what the trace names.
         if (fault->result == D3DERR_DEVICELOST) continue;
+        // Leaving reads what a player still sent before closing its connection, and a refused
+        // read there ends that reading as the close does anyway.
+        if (fault->call == "recv" && run.values.count("readsBeforeLeave") &&
+            std::stoul(injected.substr(injected.rfind('#') + 1)) >
+                std::stoul(run.values.at("readsBeforeLeave")))
+            continue;
         EXPECT_TRUE(TracesFailure(run, fault->call, fault->result))
             << "no trace line for " << injected << "\n"
             << run.text;
     }
     EXPECT_EQ(run.values.at("entered"), "1") << run.text;
-    if (mode == kNet) {
-        // A host refused (a socket not made, bound or listening) returned false: the run hosted
-        // again. A failed read or send drops the partner, as a stream that lost bytes cannot
-        // go on; any other failure is got over and the exchange completes.
+    if (mode == kNet || mode == kNetJoin) {
+        // A search, host or join refused (a socket not made, bound, listening or connecting)
+        // returned its failure value: the run tried again. A failed read or send drops the partner,
+        // as a stream that lost bytes cannot go on; any other failure is got over and the exchange
+        // completes.
         bool dropped = false;
         for (const ScheduledFault& fault : schedule)
             dropped = dropped || fault.call == "recv" || fault.call == "send";
         for (const std::string& line : run.traces) {
-            if (TracedFunction(line) == "HostNetSession" && !DirectPlayRefusal(line)) {
-                EXPECT_EQ(run.values.at("retries"), "1") << run.text;
+            const std::string function = TracedFunction(line);
+            if ((function == "HostNetSession" || function == "JoinNetSession" ||
+                 function == "FindNetSessions") &&
+                !DirectPlayRefusal(line)) {
+                EXPECT_NE(run.values.at("retries"), "0") << run.text;
             }
         }
         if (!dropped) {
@@ -734,14 +765,14 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
     const Report& clean = Clean(mode);
     ASSERT_TRUE(clean.ended) << clean.text;
     ASSERT_EQ(clean.values.at("entered"), "1");
-    if (mode == kNet) {
+    if (mode == kNet || mode == kNetJoin) {
         ASSERT_EQ(clean.values.at("seen"), "1") << clean.text;
     } else if (mode != kMedia) {
         ASSERT_NE(clean.values.at("frame"), "0");
     }
     EXPECT_TRUE(clean.live.empty()) << clean.text;
     for (const std::string& line : clean.traces)
-        EXPECT_TRUE(mode == kNet && DirectPlayRefusal(line)) << clean.text;
+        EXPECT_TRUE((mode == kNet || mode == kNetJoin) && DirectPlayRefusal(line)) << clean.text;
     EXPECT_TRUE(clean.missing.empty()) << clean.text;
     std::printf("%s undisturbed run:", kModeName[mode]);
     for (const auto& [call, count] : clean.calls)
@@ -787,7 +818,7 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
 // succeeds: the lost device is reset and the frame after recovery is the undisturbed one.
 TEST_P(PlatformFaults, LostDevicesAreResetAndDrawTheSameFrame) {
     const Mode mode = Mode(GetParam());
-    if (mode == kNet) GTEST_SKIP() << "the network run has no device";
+    if (mode == kNet || mode == kNetJoin) GTEST_SKIP() << "the network runs have no device";
     if (mode == kMedia && !FullSweep()) GTEST_SKIP() << "the media run's losses: scripts/faults";
     const Report& clean = Clean(mode);
     ASSERT_TRUE(clean.ended) << clean.text;
@@ -841,6 +872,12 @@ const Regression kRegressions[] = {
     {kMedia, {"fread", 14, 1, int32_t(0x80070005)}},
     {kMedia, {"fread", 20, 1, int32_t(0x80070005)}},
     {kMedia, {"fread", 21, 1, int32_t(0x80070005)}},
+    // A read or send the platform refused dropped the player without a line, as did a refused
+    // accept; a search whose socket could not be made found nothing without a line.
+    {kNet, {"recv", 6, 1, WinsockResult("recv")}},
+    {kNet, {"send", 3, 1, WinsockResult("send")}},
+    {kNet, {"accept", 1, 1, WinsockResult("accept")}},
+    {kNetJoin, {"socket", 1, 1, WinsockResult("socket")}},
 };
 
 TEST(PlatformFaultsRegressions, FailuresOnceMishandledFailCleanly) {
@@ -887,9 +924,10 @@ TEST(PlatformFaultsForever, ResetThatNeverSucceedsStillLetsTheProgramClose) {
                 resets, static_cast<unsigned long>(elapsed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(k2D, k3D, kMedia, kNet),
+INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(k2D, k3D, kMedia, kNet, kNetJoin),
                          [](const ::testing::TestParamInfo<int>& mode) {
-                             return std::string("Mode") + (mode.param == kNet     ? "Net"
+                             return std::string("Mode") + (mode.param == kNetJoin ? "NetJoin"
+                                                           : mode.param == kNet   ? "Net"
                                                            : mode.param == kMedia ? "Media"
                                                            : mode.param == k3D    ? "3D"
                                                                                   : "2D");
