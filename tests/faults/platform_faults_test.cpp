@@ -872,11 +872,11 @@ const Regression kRegressions[] = {
     {kMedia, {"fread", 14, 1, int32_t(0x80070005)}},
     {kMedia, {"fread", 20, 1, int32_t(0x80070005)}},
     {kMedia, {"fread", 21, 1, int32_t(0x80070005)}},
-    // A read or send the platform refused dropped the player without a line, as did a refused
-    // accept; a search whose socket could not be made found nothing without a line.
+    // A read or send the platform refused dropped the player without a line (a refused accept,
+    // the sweep's own case, did too); a search whose socket could not be made found nothing
+    // without a line.
     {kNet, {"recv", 6, 1, WinsockResult("recv")}},
     {kNet, {"send", 3, 1, WinsockResult("send")}},
-    {kNet, {"accept", 1, 1, WinsockResult("accept")}},
     {kNetJoin, {"socket", 1, 1, WinsockResult("socket")}},
 };
 
