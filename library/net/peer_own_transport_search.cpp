@@ -16,7 +16,10 @@ namespace owntransport {
 bool OwnTransport::EnumHosts(uint32_t port) {
     const OwnTransportOptions options = OwnTransportSettings();
     SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (s == INVALID_SOCKET) return false;
+    if (s == INVALID_SOCKET) {
+        TraceSocketFailure("socket(UDP)", "FindNetSessions", std::to_string(port));
+        return false;
+    }
     if (!options.loopbackOnly) {
         BOOL on = TRUE;
         setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);

@@ -141,7 +141,13 @@ void OwnTransport::AcceptConnections() {
         sockaddr_in from = {};
         int fromLength = sizeof from;
         SOCKET s = accept(listenSocket, reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (s == INVALID_SOCKET) return;
+        if (s == INVALID_SOCKET) {
+            // The joiner stays in the backlog and is taken at the next wait.
+            if (WSAGetLastError() != WSAEWOULDBLOCK)
+                TraceSocketFailure("accept", "UpdateNetwork",
+                                   std::to_string(BoundPort(listenSocket)));
+            return;
+        }
         if (!SetNonBlocking(s)) {
             closesocket(s);
             continue;
@@ -264,7 +270,11 @@ void OwnTransport::ReadFrames(PeerConnection& c) {
         uint8_t buffer[16384];
         const int n = recv(c.socket, reinterpret_cast<char*>(buffer), sizeof buffer, 0);
         if (n <= 0) {
-            if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) c.dead = true;
+            // A stream that lost bytes cannot be read on: the player is dropped, with a trace
+            // when the platform refused the read (0 is the other side closing).
+            const bool refused = n < 0 && WSAGetLastError() != WSAEWOULDBLOCK;
+            if (refused) TraceSocketFailure("recv", "UpdateNetwork", c.address);
+            if (n == 0 || refused) c.dead = true;
             break;
         }
         c.reader.Append(buffer, size_t(n));
@@ -378,7 +388,10 @@ void OwnTransport::Flush(PeerConnection& c) {
             c.outSent += size_t(n);
             continue;
         }
-        if (WSAGetLastError() != WSAEWOULDBLOCK) c.dead = true;
+        if (WSAGetLastError() != WSAEWOULDBLOCK) {
+            TraceSocketFailure("send", "UpdateNetwork", c.address);
+            c.dead = true;
+        }
         break;
     }
     // What was sent is dropped as it goes, and a queue that once grew large gives its memory back.

@@ -4,6 +4,8 @@
 // such call, while the library is compiled and linked exactly as in a release build. Together
 // with the method-table swaps of com_faults.cpp this keeps every hook in the tests: the library
 // has no test seam, nothing in a release build knows the wrappers exist.
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <d3d9.h>
 #include <d3dx9.h>
@@ -26,7 +28,9 @@ namespace {
 
 // Result: returns the scheduled HRESULT. Null: null or 0, with the error numbers set. Stream: as
 // Null, and the stream (the last argument) marked failed as a real read or write error marks it.
-enum class Failure { Result, Null, Stream };
+// Socket: SOCKET_ERROR (INVALID_SOCKET for a call that makes a socket), the scheduled result's
+// Winsock error number left for WSAGetLastError.
+enum class Failure { Result, Null, Stream, Socket };
 
 // The Win32 error number behind a result: the low word of a FACILITY_WIN32 result, else itself.
 DWORD Win32Error(int32_t result) {
@@ -38,6 +42,14 @@ DWORD Win32Error(int32_t result) {
 // function would leave.
 template <class R>
 R FailWith(Failure failure, int32_t result) {
+    if (failure == Failure::Socket) {
+        WSASetLastError(int(Win32Error(result)));
+        if constexpr (std::is_pointer_v<R>) {
+            return nullptr;
+        } else {
+            return std::is_same_v<R, SOCKET> ? R(INVALID_SOCKET) : R(SOCKET_ERROR);
+        }
+    }
     SetLastError(Win32Error(result));
     errno = EACCES;
     _doserrno = Win32Error(result);
@@ -119,6 +131,15 @@ const std::vector<Import>& Imports() {
         ARDELIX_IMPORT("ole32", CoCreateInstance, Result),
         ARDELIX_IMPORT("dsound", DirectSoundCreate, Result),
         ARDELIX_IMPORT("dinput8", DirectInput8Create, Result),
+        // The own network transport's calls that make, bind and use its sockets. The waits
+        // (WSAPoll) and the search datagrams are left alone: a failed wait is tried again at once.
+        ARDELIX_IMPORT("ws2_32", socket, Socket),
+        ARDELIX_IMPORT("ws2_32", bind, Socket),
+        ARDELIX_IMPORT("ws2_32", listen, Socket),
+        ARDELIX_IMPORT("ws2_32", accept, Socket),
+        ARDELIX_IMPORT("ws2_32", connect, Socket),
+        ARDELIX_IMPORT("ws2_32", recv, Socket),
+        ARDELIX_IMPORT("ws2_32", send, Socket),
     };
     return imports;
 }
@@ -186,7 +207,10 @@ const std::vector<std::string>& PatchedImports() {
 
 std::string ImportFailureStyle(const std::string& name) {
     for (const Import& import : Imports()) {
-        if (name == import.name) return import.failure == Failure::Result ? "result" : "null";
+        if (name == import.name)
+            return import.failure == Failure::Result   ? "result"
+                   : import.failure == Failure::Socket ? "socket"
+                                                       : "null";
     }
     return "";
 }

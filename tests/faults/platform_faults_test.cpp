@@ -1,15 +1,17 @@
 // The platform saying no: a scripted program runs in a child process once per (call, k) with the
 // k-th call of a Direct3D or DirectSound method (com_faults) or of an imported D3DX, file, movie,
-// COM or creation function (import_faults) failing. Three scripts: 2D (a display mode, a picture,
-// a render image, a font, a sound, frames of sprites, rectangles and text), 3D (a lit scene of
-// meshes and terrain) and media (sounds, movies, a picture file, a stream, a screenshot, a pack,
-// an .X model and a height terrain). Each run must end normally, leave the failed call's own trace
-// line, leave no COM object alive after shutdown, and, the failure being transient, get
-// everything made by retrying: a failed make is tried again, a lost device is reset (Reset
-// failing a few times first in some runs, or for ever while the user closes the window), and the
-// 2D and 3D runs finish on the same last frame as an undisturbed run. The test command fails the
-// middle call of each call once, in the first script that reaches it; scripts/faults sets
-// ARDELIX_FAULT_SWEEP=full, every k up to 64 per call (64 evenly spaced beyond), more results.
+// COM, creation or socket function (import_faults) failing. Four scripts: 2D (a display mode, a
+// picture, a render image, a font, a sound, frames of sprites, rectangles and text), 3D (a lit
+// scene of meshes and terrain), media (sounds, movies, a picture file, a stream, a screenshot, a
+// pack, an .X model and a height terrain) and network (a session hosted on 127.0.0.1 that another
+// process joins; a failed read or send drops that player with a trace, anything else is got over).
+// Each run must end normally, leave the failed call's own trace line, leave no COM object alive
+// after shutdown, and, the failure being transient, get everything made by retrying: a failed make
+// is tried again, a lost device is reset (Reset failing a few times first in some runs, or for ever
+// while the user closes the window), and the 2D and 3D runs finish on the same last frame as an
+// undisturbed run. The test command fails the middle call of each call once, in the first script
+// that reaches it; scripts/faults sets ARDELIX_FAULT_SWEEP=full, every k up to 64 per call (64
+// evenly spaced beyond), more results.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <d3d9.h>
@@ -30,6 +32,7 @@
 #include "ardelix/fonts.h"
 #include "ardelix/graphics.h"
 #include "ardelix/images.h"
+#include "ardelix/net.h"
 #include "ardelix/scene3d.h"
 #include "ardelix/shell.h"
 #include "ardelix/sound.h"
@@ -37,6 +40,8 @@
 #include "faults/import_faults.h"
 #include "faults/media_script.h"
 #include "graphics/sprite_batch.h"
+#include "net/child_process.h"
+#include "net/loopback_player.h"
 #include "support/back_buffer_pixels.h"
 #include "support/test_pictures.h"
 #include "support/temp_folder.h"
@@ -52,9 +57,11 @@ constexpr int kRetryFrames = 3;
 constexpr DWORD kChildMilliseconds = 60000;
 
 // The scripted runs: each is a mode of the sweeps and a case's prefix.
-enum Mode { k2D = 0, k3D = 1, kMedia = 2, kModes = 3 };
-const char* const kModePrefix[kModes] = {"2d/", "3d/", "md/"};
-const char* const kModeName[kModes] = {"2D", "3D", "media"};
+enum Mode { k2D = 0, k3D = 1, kMedia = 2, kNet = 3, kNetJoin = 4, kModes = 5 };
+const char* const kModePrefix[kModes] = {"2d/", "3d/", "md/", "nt/", "nj/"};
+const char* const kModeName[kModes] = {"2D", "3D", "media", "network", "network join"};
+// How long the network run's host waits to see everything its partner sends.
+constexpr double kNetSeconds = 6.0;
 
 // ---- The scripted program (run in the child) -------------------------------------------------
 
@@ -140,6 +147,51 @@ void Draw3D(const Scene& s) {
     if (s.ball) DrawEntity(s.ball, 0);
 }
 
+// The network runs: host a session on 127.0.0.1 that net_partner joins, or join the one it hosts
+// (a search, host or join refused is tried again, as a program would); both exchange their state
+// until this side has seen all of the partner's, then leave. Sessions use one fixed port, so
+// these runs go one at a time.
+struct NetRun {
+    bool hosted = false, seen = false, alone = false;
+    int retries = 0;
+    uint32_t readsBeforeLeave = 0;  // the reads after these are the leave's own
+};
+
+bool Entered(NetRun& run, bool (*enter)()) {
+    if (enter()) return true;
+    ++run.retries;
+    return enter();
+}
+
+NetRun PlayNetSession(bool hosting) {
+    NetRun run;
+    UseLoopbackNetwork();
+    const char* partnerArguments = hosting ? "join Joiner Hosty" : "host Hosty Joiner";
+    if (hosting) {
+        run.hosted = Entered(run, [] { return HostNetSession("Hosty", "faults table", 4); });
+        if (!run.hosted) return run;
+    }
+    ChildProcess partner("..\\net\\net_partner.exe", partnerArguments);
+    if (!hosting) {
+        int32_t found = 0;
+        for (int attempt = 0; attempt < 20 && found != 1 && partner.Started(); ++attempt) {
+            found = FindNetSessions();
+            run.retries += found != 1;
+        }
+        run.hosted = found == 1 &&
+                     Entered(run, [] { return JoinNetSession("Joiner", FoundSessionHost(0)); });
+        if (!run.hosted) return run;
+    }
+    LoopbackPlayer player(hosting ? "Hosty" : "Joiner", {hosting ? "Joiner" : "Hosty"});
+    run.seen = partner.Started() && player.PlayUntilAllSeen(kNetSeconds);
+    if (run.seen) player.PlayFor(0.5);
+    const std::map<std::string, uint32_t> calls = FaultRunCalls();
+    run.readsBeforeLeave = calls.count("recv") ? calls.at("recv") : 0;
+    LeaveNetSession();
+    run.alone = NetPlayerCount() == 0;
+    return run;
+}
+
 // FNV-1a over the pixels, so the parent compares frames by one number.
 uint64_t FrameHash(const BackBufferPixels& pixels) {
     uint64_t hash = 1469598103934665603ull;
@@ -197,6 +249,20 @@ void CloseWindowAfter(DWORD milliseconds) {
                              reinterpret_cast<void*>(uintptr_t(milliseconds)), 0, nullptr));
 }
 
+// What every run reports after its own values: the calls made, the failures injected, the COM
+// objects left and the trace lines.
+void WriteRunRecord(std::ofstream& report, const std::vector<std::string>& live,
+                    const TraceCapture& trace) {
+    for (const auto& [call, count] : FaultRunCalls())
+        report << "call " << call << " " << count << "\n";
+    for (const std::string& injected : InjectedFaults())
+        report << "injected " << injected << "\n";
+    for (const std::string& kind : live)
+        report << "live " << kind << "\n";
+    for (const std::string& line : trace.Lines())
+        report << "trace " << line << "\n";
+}
+
 // The child: one scripted run under the schedule in ARDELIX_FAULT_CASE, its report written to
 // ARDELIX_FAULT_REPORT. Skipped when run on its own.
 TEST(PlatformFaultChild, ScriptedRun) {
@@ -226,6 +292,16 @@ TEST(PlatformFaultChild, ScriptedRun) {
     InstallImportFaults();
     TraceCapture trace;
     StartFaultRun(schedule);
+    if (mode == kNet || mode == kNetJoin) {
+        const NetRun run = PlayNetSession(mode == kNet);
+        PauseComFaults(true);
+        std::ofstream report(reportPath);
+        report << "entered " << run.hosted << "\nseen " << run.seen << "\nalone " << run.alone
+               << "\nretries " << run.retries << "\nreadsBeforeLeave " << run.readsBeforeLeave
+               << "\nlostAtEnd 0\n";
+        WriteRunRecord(report, LiveComObjects(), trace);
+        return;
+    }
     Scene scene;
     MediaScript media;
     const auto enter = [&] {
@@ -278,19 +354,12 @@ TEST(PlatformFaultChild, ScriptedRun) {
     report << "entered " << entered << "\nframe " << hash << "\nretries "
            << scene.retries + media.FailedMakes().size() << "\npumpEnded " << pumpEnded
            << "\nlostAtEnd " << lostAtEnd << "\n";
-    for (const auto& [call, count] : FaultRunCalls())
-        report << "call " << call << " " << count << "\n";
-    for (const std::string& injected : InjectedFaults())
-        report << "injected " << injected << "\n";
-    for (const std::string& kind : live)
-        report << "live " << kind << "\n";
+    WriteRunRecord(report, live, trace);
     for (const std::string& made : media.FailedMakes())
         report << "failedMake " << made << "\n";
     if (mode == kMedia)
         for (const std::string& missing : media.Missing())
             report << "missing " << missing << "\n";
-    for (const std::string& line : trace.Lines())
-        report << "trace " << line << "\n";
 }
 
 // ---- The sweeps (run by the test command) ----------------------------------------------------
@@ -378,9 +447,14 @@ Report FinishChild(Child& child) {
     return report;
 }
 
-// The cases two at a time (the machine has two cores), reports in the cases' order.
+// The cases two at a time (the machine has two cores), reports in the cases' order; network runs
+// one at a time, as they share the session port.
 std::vector<Report> RunChildren(const std::vector<std::string>& cases) {
-    constexpr size_t kAtOnce = 2;
+    bool network = false;
+    for (const std::string& text : cases)
+        network = network || text.compare(0, 3, kModePrefix[kNet]) == 0 ||
+                  text.compare(0, 3, kModePrefix[kNetJoin]) == 0;
+    const size_t kAtOnce = network ? 1 : 2;
     std::vector<Report> reports;
     for (size_t first = 0; first < cases.size(); first += kAtOnce) {
         std::vector<Child> children;
@@ -436,6 +510,20 @@ std::vector<int32_t> Pick(std::vector<int32_t> results) {
     return results;
 }
 
+// A Winsock error as the result a socket call is failed with: the error each call meets most
+// (a port taken, a connection reset, no buffer space), or the network going down.
+int32_t WinsockResult(const std::string& call) {
+    constexpr int kEnobufs = 10055, kEconnreset = 10054, kEaddrinuse = 10048, kEconnrefused = 10061,
+                  kEmfile = 10024, kEnetdown = 10050;
+    const int error = call == "bind"      ? kEaddrinuse
+                      : call == "recv"    ? kEconnreset
+                      : call == "connect" ? kEconnrefused
+                      : call == "socket"  ? kEmfile
+                      : call.empty()      ? kEnetdown
+                                          : kEnobufs;
+    return int32_t(0x80070000u | uint32_t(error));
+}
+
 // What a call is failed with: creators run out of video memory (or of memory), the rest lose the
 // device (or, in the full sweep, refuse the call); imports fail as their kind of function does.
 std::vector<int32_t> ResultsFor(const std::string& call) {
@@ -444,6 +532,7 @@ std::vector<int32_t> ResultsFor(const std::string& call) {
         return Pick({int32_t(0x80070005), int32_t(0x80070020)});
     if (call == "DirectSoundCreate") return Pick({DSERR_NODRIVER, DSERR_OUTOFMEMORY});
     if (style == "result") return Pick({E_OUTOFMEMORY, E_FAIL, D3DERR_INVALIDCALL});
+    if (style == "socket") return Pick({WinsockResult(call), WinsockResult("")});
     if (IsSoundCall(call)) return Pick({int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)});
     if (call.compare(0, 6, "Create") == 0)
         return Pick({D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_DEVICELOST});
@@ -561,6 +650,13 @@ std::string TracedFunction(const std::string& line) {
     return line.substr(in + 4, open == std::string::npos ? std::string::npos : open - in - 4);
 }
 
+// Wine's DirectPlay refuses to host or connect, and the library then goes over its own
+// transport: the line that says so is in every network run.
+bool DirectPlayRefusal(const std::string& line) {
+    return line.find("IDirectPlay8Peer::Host failed") != std::string::npos ||
+           line.find("IDirectPlay8Peer::Connect failed") != std::string::npos;
+}
+
 // The media run's makes that return their failure value: the function and subject a trace line
 // names, and what the script records when the make returned it (a screenshot by its missing file,
 // a stream by what it read, a model by its radius). Not here by design: a sound that cannot be
@@ -600,11 +696,39 @@ void CheckRun(const Report& run, const Report& clean, Mode mode,
         ASSERT_NE(fault, nullptr) << injected;
         // A lost device is recovered, and the Reset that brings it back is what the trace names.
         if (fault->result == D3DERR_DEVICELOST) continue;
+        // Leaving reads what a player still sent before closing its connection, and a refused
+        // read there ends that reading as the close does anyway.
+        if (fault->call == "recv" && run.values.count("readsBeforeLeave") &&
+            std::stoul(injected.substr(injected.rfind('#') + 1)) >
+                std::stoul(run.values.at("readsBeforeLeave")))
+            continue;
         EXPECT_TRUE(TracesFailure(run, fault->call, fault->result))
             << "no trace line for " << injected << "\n"
             << run.text;
     }
     EXPECT_EQ(run.values.at("entered"), "1") << run.text;
+    if (mode == kNet || mode == kNetJoin) {
+        // A search, host or join refused (a socket not made, bound, listening or connecting)
+        // returned its failure value: the run tried again. A failed read or send drops the partner,
+        // as a stream that lost bytes cannot go on; any other failure is got over and the exchange
+        // completes.
+        bool dropped = false;
+        for (const ScheduledFault& fault : schedule)
+            dropped = dropped || fault.call == "recv" || fault.call == "send";
+        for (const std::string& line : run.traces) {
+            const std::string function = TracedFunction(line);
+            if ((function == "HostNetSession" || function == "JoinNetSession" ||
+                 function == "FindNetSessions") &&
+                !DirectPlayRefusal(line)) {
+                EXPECT_NE(run.values.at("retries"), "0") << run.text;
+            }
+        }
+        if (!dropped) {
+            EXPECT_EQ(run.values.at("seen"), "1") << run.text;
+        }
+        EXPECT_EQ(run.values.at("alone"), "1") << run.text;
+        return;
+    }
     if (mode != kMedia) {
         EXPECT_EQ(run.values.at("frame"), clean.values.at("frame"))
             << "the last frame differs from the undisturbed run's\n"
@@ -641,11 +765,14 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
     const Report& clean = Clean(mode);
     ASSERT_TRUE(clean.ended) << clean.text;
     ASSERT_EQ(clean.values.at("entered"), "1");
-    if (mode != kMedia) {
+    if (mode == kNet || mode == kNetJoin) {
+        ASSERT_EQ(clean.values.at("seen"), "1") << clean.text;
+    } else if (mode != kMedia) {
         ASSERT_NE(clean.values.at("frame"), "0");
     }
     EXPECT_TRUE(clean.live.empty()) << clean.text;
-    EXPECT_TRUE(clean.traces.empty()) << clean.text;
+    for (const std::string& line : clean.traces)
+        EXPECT_TRUE((mode == kNet || mode == kNetJoin) && DirectPlayRefusal(line)) << clean.text;
     EXPECT_TRUE(clean.missing.empty()) << clean.text;
     std::printf("%s undisturbed run:", kModeName[mode]);
     for (const auto& [call, count] : clean.calls)
@@ -691,6 +818,7 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
 // succeeds: the lost device is reset and the frame after recovery is the undisturbed one.
 TEST_P(PlatformFaults, LostDevicesAreResetAndDrawTheSameFrame) {
     const Mode mode = Mode(GetParam());
+    if (mode == kNet || mode == kNetJoin) GTEST_SKIP() << "the network runs have no device";
     if (mode == kMedia && !FullSweep()) GTEST_SKIP() << "the media run's losses: scripts/faults";
     const Report& clean = Clean(mode);
     ASSERT_TRUE(clean.ended) << clean.text;
@@ -744,6 +872,12 @@ const Regression kRegressions[] = {
     {kMedia, {"fread", 14, 1, int32_t(0x80070005)}},
     {kMedia, {"fread", 20, 1, int32_t(0x80070005)}},
     {kMedia, {"fread", 21, 1, int32_t(0x80070005)}},
+    // A read or send the platform refused dropped the player without a line (a refused accept,
+    // the sweep's own case, did too); a search whose socket could not be made found nothing
+    // without a line.
+    {kNet, {"recv", 6, 1, WinsockResult("recv")}},
+    {kNet, {"send", 3, 1, WinsockResult("send")}},
+    {kNetJoin, {"socket", 1, 1, WinsockResult("socket")}},
 };
 
 TEST(PlatformFaultsRegressions, FailuresOnceMishandledFailCleanly) {
@@ -790,11 +924,13 @@ TEST(PlatformFaultsForever, ResetThatNeverSucceedsStillLetsTheProgramClose) {
                 resets, static_cast<unsigned long>(elapsed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(k2D, k3D, kMedia),
+INSTANTIATE_TEST_SUITE_P(Modes, PlatformFaults, ::testing::Values(k2D, k3D, kMedia, kNet, kNetJoin),
                          [](const ::testing::TestParamInfo<int>& mode) {
-                             return std::string("Mode") + (mode.param == kMedia ? "Media"
-                                                           : mode.param == k3D  ? "3D"
-                                                                                : "2D");
+                             return std::string("Mode") + (mode.param == kNetJoin ? "NetJoin"
+                                                           : mode.param == kNet   ? "Net"
+                                                           : mode.param == kMedia ? "Media"
+                                                           : mode.param == k3D    ? "3D"
+                                                                                  : "2D");
                          });
 
 }  // namespace
