@@ -21,21 +21,11 @@ std::vector<QueuedSurface> Frame(int64_t count) {
     return frame;
 }
 
-void SortedQueue(benchmark::State& state) {
+// One frame's inserts and the read that orders them, for either queue.
+template <typename Queue>
+void QueueFrame(benchmark::State& state) {
     const std::vector<QueuedSurface> frame = Frame(state.range(0));
-    TransparentQueue queue;
-    for (auto _ : state) {
-        queue.Clear();
-        for (const QueuedSurface& entry : frame)
-            queue.Insert(entry);
-        benchmark::DoNotOptimize(queue.Entries().data());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void ScanningQueueFrame(benchmark::State& state) {
-    const std::vector<QueuedSurface> frame = Frame(state.range(0));
-    ScanningQueue queue;
+    Queue queue;
     for (auto _ : state) {
         queue.Clear();
         for (const QueuedSurface& entry : frame)
@@ -47,6 +37,6 @@ void ScanningQueueFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SortedQueue)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(ScanningQueueFrame)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK_TEMPLATE(QueueFrame, TransparentQueue)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK_TEMPLATE(QueueFrame, ScanningQueue)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK_MAIN();

@@ -21,7 +21,7 @@ import time
 
 from board_reader import BACKDROP, CURRENT_EMPTY, EMPTY, BoardReader, View, cell_centre, client_origin, distance
 from code_solver import Solver
-from x11_driver import Screen, click, close_window, find_window, move_pointer, press_key
+from x11_driver import Screen, click, close_window, find_window, move_pointer, press_key, stop_process
 
 PARK = (150, 566)  # over no control; the carried peg, drawn 16 pixels further, falls off-screen
 
@@ -53,13 +53,7 @@ class Game:
             raise Failure(f"the program did not end within {timeout} s")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
 
 
 class Window:

@@ -161,3 +161,14 @@ def close_window(window):
         xlib.XFlush(display)
     finally:
         xlib.XCloseDisplay(display)
+
+
+def stop_process(process):
+    """Ends a program a test started and has not seen end: asked first, killed after 20 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()

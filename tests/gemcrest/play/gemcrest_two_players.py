@@ -27,7 +27,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "game", "play"))
-from x11_driver import click, find_window, focus_window, window_geometry, xdotool  # noqa: E402
+from x11_driver import click, find_window, focus_window, stop_process, window_geometry, xdotool  # noqa: E402
 
 WIDTH, HEIGHT = 800, 600
 HUD_PLATE = (12, 12, 300, 56)    # inside the score plate, top left
@@ -118,13 +118,7 @@ class Copy:
             raise Failure(f"{self.name} did not end within {timeout} s")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
 
 
 def read_picture(path):
