@@ -32,6 +32,8 @@ Drain DrainMessages() {
 constexpr DWORD kFirstRetryMilliseconds = 4;
 constexpr DWORD kRetryCapMilliseconds = 250;
 
+constexpr DWORD kMinimisedWaitMilliseconds = 100;
+
 void WaitBeforeRetry(DWORD& delay) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, delay, QS_ALLINPUT);
     delay = delay * 2 < kRetryCapMilliseconds ? delay * 2 : kRetryCapMilliseconds;
@@ -93,9 +95,12 @@ int PumpFrame() {
     ShellState& shell = Shell();
     shell.frameCounter += 1;
     if (DrainMessages() == Drain::Quit) return 0;
+    // Minimised: the frame waits for the restore, sleeping until a message comes (or a tenth of
+    // a second passes) rather than spinning a core on an empty queue.
     while (!shell.activeFlag) {
-        if (DrainMessages() == Drain::Quit) return 0;
         shell.restorePending = true;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kMinimisedWaitMilliseconds, QS_ALLINPUT);
+        if (DrainMessages() == Drain::Quit) return 0;
     }
     // A loss Present saw with the window still there: device objects are let go as a minimise
     // lets them go (unless a minimise already did), and the device is restored below.

@@ -24,6 +24,7 @@ struct FaultState {
     std::vector<ScheduledFault> schedule;
     std::map<std::string, uint32_t> calls;
     std::vector<std::string> injected;
+    std::map<std::string, uint32_t> callsAtFirstFailure;
     std::map<void*, std::string> live;  // object -> kind
     std::map<void*, void*> levels;      // a texture's level surface -> the texture
     bool lost = false;
@@ -42,6 +43,7 @@ HRESULT Decide(const char* call) {
     const uint32_t n = ++s.calls[call];
     for (const ScheduledFault& fault : s.schedule) {
         if (fault.call != call || n < fault.first || n >= fault.first + fault.count) continue;
+        if (s.injected.empty()) s.callsAtFirstFailure = s.calls;
         s.injected.push_back(std::string(call) + "#" + std::to_string(n));
         if (fault.result == D3DERR_DEVICELOST) s.lost = true;
         return fault.result;
@@ -518,6 +520,7 @@ void StartFaultRun(const std::vector<ScheduledFault>& schedule) {
     s.schedule = schedule;
     s.calls.clear();
     s.injected.clear();
+    s.callsAtFirstFailure.clear();
     s.live.clear();
     s.levels.clear();
     s.lost = false;
@@ -535,6 +538,11 @@ void PauseComFaults(bool paused) {
 std::map<std::string, uint32_t> FaultRunCalls() {
     std::lock_guard<std::recursive_mutex> guard(State().lock);
     return State().calls;
+}
+
+std::map<std::string, uint32_t> FaultRunCallsAtFirstFailure() {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    return State().callsAtFirstFailure;
 }
 
 std::vector<std::string> InjectedFaults() {

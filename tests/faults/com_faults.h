@@ -32,6 +32,9 @@ int32_t ScheduledResult(const char* call);
 
 // Every wrapped method the run called, with how often.
 std::map<std::string, uint32_t> FaultRunCalls();
+// The counts as they stood when the first failure was returned (the failing call included);
+// empty while none was.
+std::map<std::string, uint32_t> FaultRunCallsAtFirstFailure();
 // Failures returned so far, in order, as "Call#k".
 std::vector<std::string> InjectedFaults();
 // Objects made through a wrapped creator and not yet released for the last time, by kind.

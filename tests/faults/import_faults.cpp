@@ -168,10 +168,9 @@ std::vector<std::string>& Patched() {
     return names;
 }
 
-}  // namespace
-
-void InstallImportFaults() {
-    if (!Patched().empty()) return;
+// Calls visit(dll, name, address entry) for every import of the program by name.
+template <class Visit>
+void ForEachImport(Visit visit) {
     auto* base = reinterpret_cast<uint8_t*>(GetModuleHandleA(nullptr));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -192,13 +191,32 @@ void InstallImportFaults() {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
             const auto* byName =
                 reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            const Import* import = FindImport(dll, reinterpret_cast<const char*>(byName->Name));
-            if (import == nullptr || *import->original != nullptr) continue;
-            Swap(reinterpret_cast<void**>(&addresses->u1.Function), import->wrapper,
-                 import->original);
-            Patched().push_back(import->name);
+            visit(dll, reinterpret_cast<const char*>(byName->Name),
+                  reinterpret_cast<void**>(&addresses->u1.Function));
         }
     }
+}
+
+}  // namespace
+
+void InstallImportFaults() {
+    if (!Patched().empty()) return;
+    ForEachImport([](const char* dll, const char* name, void** slot) {
+        const Import* import = FindImport(dll, name);
+        if (import == nullptr || *import->original != nullptr) return;
+        Swap(slot, import->wrapper, import->original);
+        Patched().push_back(import->name);
+    });
+}
+
+void* RedirectImport(const char* dll, const char* name, void* replacement) {
+    void* replaced = nullptr;
+    ForEachImport([&](const char* importDll, const char* importName, void** slot) {
+        if (replaced == nullptr && _stricmp(importDll, dll) == 0 &&
+            std::strcmp(importName, name) == 0)
+            Swap(slot, replacement, &replaced);
+    });
+    return replaced;
 }
 
 const std::vector<std::string>& PatchedImports() {

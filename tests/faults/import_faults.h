@@ -10,6 +10,10 @@
 // linked into the program, so its calls go through these entries. Call once per process.
 void InstallImportFaults();
 
+// Points the program's import of `name` from `dll` ("user32.dll") at `replacement` and returns
+// the function it replaced, or null when the program does not import it from there.
+void* RedirectImport(const char* dll, const char* name, void* replacement);
+
 // The patched imports, the names schedules use ("fopen", "D3DXCreateFontA", ...); only those the
 // program imports, as the platform names them.
 const std::vector<std::string>& PatchedImports();

@@ -37,6 +37,9 @@
 #include "ardelix/shell.h"
 #include "ardelix/sound.h"
 #include "faults/com_faults.h"
+#include "faults/fault_cases.h"
+#include "faults/fault_child.h"
+#include "faults/fault_report.h"
 #include "faults/import_faults.h"
 #include "faults/media_script.h"
 #include "graphics/sprite_batch.h"
@@ -200,28 +203,6 @@ uint64_t FrameHash(const BackBufferPixels& pixels) {
     return pixels.argb.empty() ? 0 : hash;
 }
 
-std::vector<ScheduledFault> ParseSchedule(const std::string& text) {
-    // "Call,first,count,hex;Call,first,count,hex" (call names hold colons)
-    std::vector<ScheduledFault> schedule;
-    std::stringstream in(text);
-    std::string item;
-    while (std::getline(in, item, ';')) {
-        if (item.empty()) continue;
-        std::stringstream parts(item);
-        ScheduledFault fault;
-        std::string first, count, result;
-        std::getline(parts, fault.call, ',');
-        std::getline(parts, first, ',');
-        std::getline(parts, count, ',');
-        std::getline(parts, result, ',');
-        fault.first = uint32_t(std::stoul(first));
-        fault.count = uint32_t(std::stoul(count));
-        fault.result = int32_t(std::stoul(result, nullptr, 16));
-        schedule.push_back(fault);
-    }
-    return schedule;
-}
-
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -247,20 +228,6 @@ void CloseWindowAfter(DWORD milliseconds) {
     };
     CloseHandle(CreateThread(nullptr, 0, &Closer::Run,
                              reinterpret_cast<void*>(uintptr_t(milliseconds)), 0, nullptr));
-}
-
-// What every run reports after its own values: the calls made, the failures injected, the COM
-// objects left and the trace lines.
-void WriteRunRecord(std::ofstream& report, const std::vector<std::string>& live,
-                    const TraceCapture& trace) {
-    for (const auto& [call, count] : FaultRunCalls())
-        report << "call " << call << " " << count << "\n";
-    for (const std::string& injected : InjectedFaults())
-        report << "injected " << injected << "\n";
-    for (const std::string& kind : live)
-        report << "live " << kind << "\n";
-    for (const std::string& line : trace.Lines())
-        report << "trace " << line << "\n";
 }
 
 // The child: one scripted run under the schedule in ARDELIX_FAULT_CASE, its report written to
@@ -299,7 +266,7 @@ TEST(PlatformFaultChild, ScriptedRun) {
         report << "entered " << run.hosted << "\nseen " << run.seen << "\nalone " << run.alone
                << "\nretries " << run.retries << "\nreadsBeforeLeave " << run.readsBeforeLeave
                << "\nlostAtEnd 0\n";
-        WriteRunRecord(report, LiveComObjects(), trace);
+        WriteRunRecord(report, LiveComObjects(), trace.Lines());
         return;
     }
     Scene scene;
@@ -354,7 +321,7 @@ TEST(PlatformFaultChild, ScriptedRun) {
     report << "entered " << entered << "\nframe " << hash << "\nretries "
            << scene.retries + media.FailedMakes().size() << "\npumpEnded " << pumpEnded
            << "\nlostAtEnd " << lostAtEnd << "\n";
-    WriteRunRecord(report, live, trace);
+    WriteRunRecord(report, live, trace.Lines());
     for (const std::string& made : media.FailedMakes())
         report << "failedMake " << made << "\n";
     if (mode == kMedia)
@@ -364,87 +331,10 @@ TEST(PlatformFaultChild, ScriptedRun) {
 
 // ---- The sweeps (run by the test command) ----------------------------------------------------
 
-struct Report {
-    bool ended = false;  // the child ended by itself with success
-    int exitCode = -1;
-    std::map<std::string, std::string> values;
-    std::map<std::string, uint32_t> calls;
-    std::vector<std::string> injected, live, traces, failedMakes, missing;
-    std::string text;
-};
-
-// A child started on one case; its report is read once it ends.
-struct Child {
-    PROCESS_INFORMATION process = {};
-    bool started = false;
-    std::string reportPath;
-};
-
-Child StartChild(const std::string& caseText) {
-    static int runs = 0;
-    Child child;
-    char folder[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, folder);
-    child.reportPath = std::string(folder) + "ardelix_fault_report_" +
-                       std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++runs) +
-                       ".txt";
-    // The child takes a copy of the environment as it starts.
-    SetEnvironmentVariableA("ARDELIX_FAULT_CASE", caseText.c_str());
-    SetEnvironmentVariableA("ARDELIX_FAULT_REPORT", child.reportPath.c_str());
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string command = "\"" + std::string(self) +
-                          "\" --gtest_filter=PlatformFaultChild.ScriptedRun --gtest_brief=1";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    child.started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &child.process) != 0;
-    SetEnvironmentVariableA("ARDELIX_FAULT_CASE", nullptr);
-    return child;
-}
-
-Report FinishChild(Child& child) {
-    Report report;
-    const std::string reportPath = child.reportPath;
-    if (child.started) {
-        if (WaitForSingleObject(child.process.hProcess, kChildMilliseconds) == WAIT_OBJECT_0) {
-            DWORD code = 1;
-            GetExitCodeProcess(child.process.hProcess, &code);
-            report.exitCode = int(code);
-            report.ended = code == 0;
-        } else {
-            TerminateProcess(child.process.hProcess, 99);
-        }
-        CloseHandle(child.process.hThread);
-        CloseHandle(child.process.hProcess);
-    }
-    std::ifstream in(reportPath);
-    std::string line;
-    while (std::getline(in, line)) {
-        report.text += line + "\n";
-        const size_t space = line.find(' ');
-        const std::string key = line.substr(0, space);
-        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-        if (key == "call") {
-            const size_t last = rest.rfind(' ');
-            report.calls[rest.substr(0, last)] = uint32_t(std::stoul(rest.substr(last + 1)));
-        } else if (key == "injected") {
-            report.injected.push_back(rest);
-        } else if (key == "live") {
-            report.live.push_back(rest);
-        } else if (key == "failedMake") {
-            report.failedMakes.push_back(rest);
-        } else if (key == "missing") {
-            report.missing.push_back(rest);
-        } else if (key == "trace") {
-            report.traces.push_back(rest);
-        } else {
-            report.values[key] = rest;
-        }
-    }
-    in.close();
-    DeleteFileA(reportPath.c_str());
-    return report;
+FaultChild StartChild(const std::string& caseText) {
+    return FaultChild("\"" + OwnProgramPath() +
+                          "\" --gtest_filter=PlatformFaultChild.ScriptedRun --gtest_brief=1",
+                      "", {{"ARDELIX_FAULT_CASE", caseText}});
 }
 
 // The cases two at a time (the machine has two cores), reports in the cases' order; network runs
@@ -457,11 +347,11 @@ std::vector<Report> RunChildren(const std::vector<std::string>& cases) {
     const size_t kAtOnce = network ? 1 : 2;
     std::vector<Report> reports;
     for (size_t first = 0; first < cases.size(); first += kAtOnce) {
-        std::vector<Child> children;
+        std::vector<FaultChild> children;
         for (size_t i = first; i < cases.size() && i < first + kAtOnce; ++i)
             children.push_back(StartChild(cases[i]));
-        for (Child& child : children)
-            reports.push_back(FinishChild(child));
+        for (FaultChild& child : children)
+            reports.push_back(child.Finish(kChildMilliseconds));
     }
     return reports;
 }
@@ -470,22 +360,8 @@ Report RunChild(const std::string& caseText) {
     return RunChildren({caseText})[0];
 }
 
-std::string Hex(int32_t result) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", unsigned(result));
-    return text;
-}
-
 std::string CaseText(Mode mode, const std::vector<ScheduledFault>& schedule) {
-    std::string text = kModePrefix[mode];
-    for (const ScheduledFault& fault : schedule)
-        text += fault.call + "," + std::to_string(fault.first) + "," + std::to_string(fault.count) +
-                "," + Hex(fault.result) + ";";
-    return text;
-}
-
-bool FullSweep() {
-    return Environment("ARDELIX_FAULT_SWEEP") == "full";
+    return kModePrefix[mode] + ScheduleText(schedule);
 }
 
 // The calls k to fail among the n a clean run makes: in the full sweep every k up to 64 (64
@@ -501,62 +377,15 @@ std::vector<uint32_t> SampleCalls(uint32_t n) {
     return ks;
 }
 
-bool IsSoundCall(const std::string& call) {
-    return call == "CreateSoundBuffer" || call.compare(0, 18, "IDirectSoundBuffer") == 0;
-}
-
-std::vector<int32_t> Pick(std::vector<int32_t> results) {
-    if (!FullSweep()) results.resize(1);
-    return results;
-}
-
-// A Winsock error as the result a socket call is failed with: the error each call meets most
-// (a port taken, a connection reset, no buffer space), or the network going down.
-int32_t WinsockResult(const std::string& call) {
-    constexpr int kEnobufs = 10055, kEconnreset = 10054, kEaddrinuse = 10048, kEconnrefused = 10061,
-                  kEmfile = 10024, kEnetdown = 10050;
-    const int error = call == "bind"      ? kEaddrinuse
-                      : call == "recv"    ? kEconnreset
-                      : call == "connect" ? kEconnrefused
-                      : call == "socket"  ? kEmfile
-                      : call.empty()      ? kEnetdown
-                                          : kEnobufs;
-    return int32_t(0x80070000u | uint32_t(error));
-}
-
-// What a call is failed with: creators run out of video memory (or of memory), the rest lose the
-// device (or, in the full sweep, refuse the call); imports fail as their kind of function does.
-std::vector<int32_t> ResultsFor(const std::string& call) {
-    const std::string style = ImportFailureStyle(call);
-    if (style == "null")  // a file call: access denied, or another process holding the file
-        return Pick({int32_t(0x80070005), int32_t(0x80070020)});
-    if (call == "DirectSoundCreate") return Pick({DSERR_NODRIVER, DSERR_OUTOFMEMORY});
-    if (style == "result") return Pick({E_OUTOFMEMORY, E_FAIL, D3DERR_INVALIDCALL});
-    if (style == "socket") return Pick({WinsockResult(call), WinsockResult("")});
-    if (IsSoundCall(call)) return Pick({int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)});
-    if (call.compare(0, 6, "Create") == 0)
-        return Pick({D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_DEVICELOST});
-    return Pick({D3DERR_DEVICELOST, D3DERR_INVALIDCALL});
-}
-
-// Calls the sweeps leave alone: a device that cannot be created is the library's one fatal
-// error by design (a message box, then exit), and TestCooperativeLevel and Reset run only in a
-// loss, which the loss cases drive.
-bool Swept(const std::string& call) {
-    return call != "CreateDevice" && call != "TestCooperativeLevel" && call != "Reset";
-}
-
 // Every call a schedule may name: the method-table wrappers and the patched imports, or only
 // those ARDELIX_FAULT_ONLY lists ("fopen,D3DXLoadMeshFromXA"), for a sweep of a few calls.
 std::vector<std::string> InjectableCalls() {
     std::vector<std::string> calls = WrappedCalls();
     for (const std::string& name : PatchedImports())
         calls.push_back(name);
-    const std::string only = "," + Environment("ARDELIX_FAULT_ONLY") + ",";
-    if (only == ",,") return calls;
     std::vector<std::string> chosen;
     for (const std::string& call : calls)
-        if (only.find("," + call + ",") != std::string::npos) chosen.push_back(call);
+        if (ChosenCall(call)) chosen.push_back(call);
     return chosen;
 }
 
@@ -596,16 +425,6 @@ protected:
     static const Report& Clean(Mode mode) { return PlatformFaultsClean(mode); }
 };
 
-// "Call in Function" of a trace line: the failure branch it comes from.
-std::string TracedSite(const std::string& line) {
-    const size_t failed = line.find(" failed ");
-    const size_t in = line.rfind(" in ");
-    if (failed == std::string::npos || in == std::string::npos || failed < 9) return line;
-    const size_t open = line.find('(', in);
-    return line.substr(9, failed - 9) +
-           line.substr(in, open == std::string::npos ? open : open - in);
-}
-
 // Prints the failure branches a sweep's runs went through, one a line.
 void PrintTracedSites(const char* sweep, const std::vector<Report>& runs) {
     std::set<std::string> sites;
@@ -615,22 +434,6 @@ void PrintTracedSites(const char* sweep, const std::vector<Report>& runs) {
     std::printf("%s: %zu failure branches traced\n", sweep, sites.size());
     for (const std::string& site : sites)
         std::printf("  %s\n", site.c_str());
-}
-
-// Whether a trace line names the failed call (a method by its own name: "fopen failed ...",
-// "AVIStreamGetFrame decoded no frame") or carries the result it was failed with: the line of
-// the branch that met this failure, not any line.
-bool TracesFailure(const Report& run, const std::string& call, int32_t result) {
-    const std::string name =
-        call.substr(call.rfind(':') == std::string::npos ? 0 : call.rfind(':') + 1);
-    const std::string hex = "0x" + Hex(result);
-    // The Ogg decoder reads through fread and reports a failed read as its own OV_EREAD.
-    const std::string carrier = call == "fread" ? "failed OV_EREAD" : hex;
-    for (const std::string& line : run.traces)
-        if (line.find(name + " ") != std::string::npos || line.find(hex) != std::string::npos ||
-            line.find(carrier) != std::string::npos)
-            return true;
-    return false;
 }
 
 // The scheduled failure an injected "Call#k" came from.
@@ -702,7 +505,7 @@ void CheckRun(const Report& run, const Report& clean, Mode mode,
             std::stoul(injected.substr(injected.rfind('#') + 1)) >
                 std::stoul(run.values.at("readsBeforeLeave")))
             continue;
-        EXPECT_TRUE(TracesFailure(run, fault->call, fault->result))
+        EXPECT_TRUE(TracesFailure(run.traces, fault->call, fault->result))
             << "no trace line for " << injected << "\n"
             << run.text;
     }

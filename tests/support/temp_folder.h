@@ -29,7 +29,7 @@ public:
     TempWorkingFolder(const TempWorkingFolder&) = delete;
     TempWorkingFolder& operator=(const TempWorkingFolder&) = delete;
 
-private:
+    // Removes a folder with everything in it (a "\\\\?\\" path for long names).
     static void RemoveTree(const std::wstring& folder) {
         WIN32_FIND_DATAW found;
         HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -49,6 +49,7 @@ private:
         RemoveDirectoryW(folder.c_str());
     }
 
+private:
     std::string previous;
     std::string path;
 };
