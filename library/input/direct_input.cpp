@@ -30,8 +30,14 @@ constexpr DWORD kControllerCooperation = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
 // A device that keeps answering "input lost" to Acquire must not hang the frame: after this many
 // attempts the frame goes on with what the read gives.
 constexpr int kMaxAcquireAttempts = 16;
+// DirectInput or its mouse that StartInput could not make (the platform refusing for a moment)
+// is made again from the frame's update, this often at most, until it is there: one refusal must
+// not leave the program without mouse buttons for good.
+constexpr DWORD kReopenMilliseconds = 1000;
 
 DirectInputDevices inputDevices{};
+bool reopenPending = false;
+DWORD lastOpenAttempt = 0;
 
 constexpr const char* kTraceFunction = "StartInput";
 
@@ -67,7 +73,11 @@ void OpenMouse(HWND window) {
                    "CreateDevice", "mouse") ||
         !mouse)
         return;
-    Succeeded(mouse->SetDataFormat(&c_dfDIMouse2), "SetDataFormat", "mouse");
+    // Without its data format the device reads nothing; it is let go and made again later.
+    if (!Succeeded(mouse->SetDataFormat(&c_dfDIMouse2), "SetDataFormat", "mouse")) {
+        mouse->Release();
+        return;
+    }
     Succeeded(mouse->SetCooperativeLevel(window, kMouseCooperation), "SetCooperativeLevel",
               "mouse");
     mouse->Acquire();
@@ -101,6 +111,24 @@ void OpenControllers(HWND window) {
         inputDevices.controllers[i] = device;
         table.slots[i].hasDevice = true;
     }
+}
+
+// Makes DirectInput with its controllers, then the mouse, where they are missing; leaves a reopen
+// pending while either is.
+void OpenDevices() {
+    lastOpenAttempt = GetTickCount();
+    if (!inputDevices.directInput) {
+        IDirectInput8A* directInput = nullptr;
+        if (Succeeded(DirectInput8Create(ShellInstance(), DIRECTINPUT_VERSION, IID_IDirectInput8A,
+                                         reinterpret_cast<void**>(&directInput), nullptr),
+                      "DirectInput8Create", "") &&
+            directInput) {
+            inputDevices.directInput = directInput;
+            OpenControllers(Shell().window);
+        }
+    }
+    if (inputDevices.directInput && !inputDevices.mouse) OpenMouse(Shell().window);
+    reopenPending = !inputDevices.directInput || !inputDevices.mouse;
 }
 
 // Forgets every slot but keeps the click latch, which belongs to the program's view of input.
@@ -137,18 +165,11 @@ void StartInput() {
     const D3DVIEWPORT9& viewport = GraphicsDevice().viewport;
     MoveMousePointer(static_cast<int32_t>(viewport.Width >> 1),
                      static_cast<int32_t>(viewport.Height >> 1));
-    IDirectInput8A* directInput = nullptr;
-    if (!Succeeded(DirectInput8Create(ShellInstance(), DIRECTINPUT_VERSION, IID_IDirectInput8A,
-                                      reinterpret_cast<void**>(&directInput), nullptr),
-                   "DirectInput8Create", "") ||
-        !directInput)
-        return;
-    inputDevices.directInput = directInput;
-    OpenMouse(Shell().window);
-    OpenControllers(Shell().window);
+    OpenDevices();
 }
 
 void UpdateInput() {
+    if (reopenPending && GetTickCount() - lastOpenAttempt >= kReopenMilliseconds) OpenDevices();
     MouseTracker& mouse = Mouse();
     mouse.buttonBits = 0;
     if (inputDevices.mouse) {
@@ -175,6 +196,7 @@ void PollControllers() {
 }
 
 void StopInput() {
+    reopenPending = false;
     ReleaseDevice(inputDevices.mouse);
     for (IDirectInputDevice8A*& device : inputDevices.controllers)
         ReleaseDevice(device);

@@ -3,6 +3,7 @@
 #include "packs/pack_mount.h"
 
 #include "core/failure_trace.h"
+#include "packs/pack_reader.h"
 
 namespace {
 
@@ -42,7 +43,12 @@ MountedEntry::MountedEntry(int32_t found, const char* function, const std::strin
     data = GetPackEntryData(mountedPack, index);
     size = recorded > 0 ? uint32_t(recorded) : 0;
     if (data == nullptr) {
-        TraceFailure("the entry's bytes do not decode", function, subject);
+        // A read the platform refused is no verdict on the entry's bytes.
+        if (const int32_t readError = TakePackReadError(mountedPack)) {
+            TraceFailedCall("fread", readError, function, subject);
+        } else {
+            TraceFailure("the entry's bytes do not decode", function, subject);
+        }
         size = 0;
     }
 }

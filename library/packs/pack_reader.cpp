@@ -149,8 +149,10 @@ ResourcePack* OpenPack(const char* path) {
     }
     try {
         auto source = std::make_unique<PackSource>();
-        if (path == nullptr || !source->Open(path)) {
+        if (path == nullptr) {
             pack->openFailure = "the file cannot be opened";
+        } else if (!source->Open(path)) {
+            pack->openFailure = "fopen failed " + DescribeResult(source->OpenError());
         } else {
             OpenFrom(pack, std::move(source));
         }
@@ -235,6 +237,7 @@ void LoadEntries(ResourcePack* pack, int32_t index) {
 int32_t LoadPackEntry(ResourcePack* pack, int32_t index) {
     if (pack == nullptr || !pack->IsOpen()) return -1;
     if (index != AllEntries && !pack->InRange(index)) return -1;
+    TakePackReadError(pack);
     try {
         LoadEntries(pack, index);
     } catch (const std::bad_alloc&) {
@@ -288,6 +291,10 @@ void ReleasePackEntry(ResourcePack* pack, int32_t index) {
 }
 
 // ---- Library-internal interface --------------------------------------------------------------
+
+int32_t TakePackReadError(ResourcePack* pack) {
+    return pack && pack->source ? pack->source->TakeReadError() : 0;
+}
 
 const std::string& GetPackOpenFailure(const ResourcePack* pack) {
     static const std::string noPack = "no pack";

@@ -17,6 +17,10 @@ ResourcePack* OpenPackMemory(const uint8_t* bytes, size_t size);
 // Why OpenPack left the pack closed; empty for an open pack.
 const std::string& GetPackOpenFailure(const ResourcePack* pack);
 
+// The runtime's reason (FileErrorResult) when a read of the pack's file failed since the last
+// load began, else 0; forgotten once told.
+int32_t TakePackReadError(ResourcePack* pack);
+
 struct PackEntryInfo {
     std::string path;         // 2.10: folders and name joined by backslashes; 1.03: the name
     uint32_t size = 0;        // decoded size as recorded

@@ -40,7 +40,10 @@ PackSource::~PackSource() {
 bool PackSource::Open(const std::string& path) {
     if (file != nullptr || memory != nullptr) return false;
     file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) {
+        openError = FileErrorResult();
+        return false;
+    }
     std::setvbuf(file, nullptr, _IONBF, 0);
     if (SeekTo(file, 0, SEEK_END) != 0) return false;
     const int64_t end = Tell(file);

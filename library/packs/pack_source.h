@@ -18,11 +18,19 @@ public:
     PackSource& operator=(const PackSource&) = delete;
     ~PackSource();
 
-    // Opens the file for reading and learns its size; false when it cannot be opened.
+    // Opens the file for reading and learns its size; false when it cannot be opened, with the
+    // runtime's reason (FileErrorResult) in OpenError.
     bool Open(const std::string& path);
+    int32_t OpenError() const { return openError; }
     // The runtime's reason (FileErrorResult) when a read from the file failed (not met its end),
     // else 0.
     int32_t ReadError() const { return readError; }
+    // ReadError, forgotten once told, so that the next load is judged on its own reads.
+    int32_t TakeReadError() {
+        const int32_t error = readError;
+        readError = 0;
+        return error;
+    }
     // Reads from size bytes at bytes instead of a file; they must outlive the source.
     void OpenMemory(const uint8_t* bytes, size_t count);
     uint64_t Size() const { return size; }
@@ -43,5 +51,6 @@ private:
     uint64_t position = 0;  // of the file, as the last read left it
     std::vector<uint8_t> window;
     uint64_t windowStart = 0;
+    int32_t openError = 0;
     int32_t readError = 0;
 };

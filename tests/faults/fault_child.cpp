@@ -59,6 +59,7 @@ Report FaultChild::Finish(uint32_t milliseconds) {
         process = thread = nullptr;
     }
     Report report = ReadRunRecord(reportPath);
+    DeleteFileA(reportPath.c_str());
     report.exitCode = exitCode;
     report.ended = exitCode == 0;
     return report;

@@ -1,7 +1,6 @@
 // The run record behind fault_report.h.
 #include "faults/fault_report.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "faults/com_faults.h"
@@ -46,7 +45,5 @@ Report ReadRunRecord(const std::string& path) {
             report.values[key] = rest;
         }
     }
-    in.close();
-    std::remove(path.c_str());
     return report;
 }

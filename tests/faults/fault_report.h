@@ -22,5 +22,5 @@ struct Report {
     std::string text;
 };
 
-// Reads a record (a missing file gives an empty report) and deletes the file.
+// Reads a record; a missing file gives an empty report.
 Report ReadRunRecord(const std::string& path);

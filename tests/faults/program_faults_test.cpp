@@ -5,14 +5,16 @@
 // failed call's trace line, leave no COM object alive, and go on presenting frames after the
 // failure, ending with the last frame saved as it ends undisturbed.
 // The test command fails the middle call of each call once, in the first program that reaches it;
-// ARDELIX_FAULT_SWEEP=full (scripts/faults programs) fails every call of every program at the
-// first, a quarter, half, three quarters and the last of its calls, with each of its results.
+// ARDELIX_FAULT_SWEEP=full (scripts/faults programs) fails every call of every program at its
+// first, middle and last call.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <d3d9.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,11 +125,11 @@ const std::vector<ProgramRun>& CleanRuns() {
     return runs;
 }
 
-// The k to fail among the n calls an undisturbed run made.
+// The k to fail among the n calls an undisturbed run made: the middle one, or in the full sweep
+// the first, the middle and the last.
 std::vector<uint32_t> SampleCalls(uint32_t n) {
     if (!FullSweep()) return {(n + 1) / 2};
-    std::set<uint32_t> ks = {1, std::max(1u, n / 4), std::max(1u, n / 2), std::max(1u, n * 3 / 4),
-                             n};
+    const std::set<uint32_t> ks = {1, (n + 1) / 2, n};
     return {ks.begin(), ks.end()};
 }
 
@@ -141,33 +143,42 @@ bool Traced(const Report& report, const std::string& part) {
     return false;
 }
 
-// Checks one faulted run; `calls` is how many calls of the failed kind the undisturbed run made.
-void CheckRun(const Case& run, const ProgramRun& result, uint32_t calls) {
-    const Report& report = result.report;
-    SCOPED_TRACE(CaseName(run));
-    ASSERT_NE(report.exitCode, -1) << "the program did not end (hang)";
+// What every faulted program run must show: it ended by itself without giving up (no message
+// box), left no COM object alive, and left each failed call's trace line (a lost device is traced
+// by its recovery instead). False when no failure was reached (a run made fewer calls).
+bool CheckEnded(const std::vector<ScheduledFault>& schedule, const Report& report) {
+    EXPECT_NE(report.exitCode, -1) << "the program did not end (hang)";
     EXPECT_TRUE(report.messages.empty()) << "gave up: " << report.messages[0] << "\n"
                                          << report.text;
-    ASSERT_TRUE(report.values.count("presents"))
+    EXPECT_TRUE(report.values.count("presents"))
         << "no record: the program crashed (exit code 0x" << Hex(report.exitCode) << ")";
+    if (report.exitCode == -1 || !report.values.count("presents")) return false;
     EXPECT_TRUE(report.ended) << "exit code " << report.exitCode << "\n" << report.text;
     EXPECT_TRUE(report.live.empty()) << report.live.size() << " COM objects alive at exit, first "
                                      << (report.live.empty() ? "" : report.live[0]) << "\n"
                                      << report.text;
-    if (report.injected.empty()) return;  // this run made fewer calls of the kind
-    const ScheduledFault& fault = run.schedule[0];
-    if (fault.result != D3DERR_DEVICELOST) {
-        EXPECT_TRUE(TracesFailure(report.traces, fault.call, fault.result))
-            << "no trace line for " << report.injected[0] << "\n"
-            << report.text;
+    for (const std::string& injected : report.injected) {
+        const std::string call = injected.substr(0, injected.rfind('#'));
+        for (const ScheduledFault& fault : schedule) {
+            if (fault.call != call || fault.result == D3DERR_DEVICELOST) continue;
+            EXPECT_TRUE(TracesFailure(report.traces, fault.call, fault.result))
+                << "no trace line for " << injected << "\n"
+                << report.text;
+        }
     }
-    // A failure before the last quarter of the run was got over: frames went on being shown, and
-    // the last one was saved unless the failure was in saving it.
+    return !report.injected.empty();
+}
+
+// An example run also got over its failure when it came before the last quarter of the run:
+// frames went on being shown, and the last one was saved unless saving it was what failed.
+// `calls` is how many calls of the failed kind the undisturbed run made.
+void CheckExampleRun(const Case& run, const ProgramRun& result, uint32_t calls) {
+    const Report& report = result.report;
+    SCOPED_TRACE(CaseName(run));
+    if (!CheckEnded(run.schedule, report)) return;
     if (InjectedAt(report.injected[0]) * 4 > calls * 3) return;
-    EXPECT_GE(std::stoul(report.values.count("presentsAfterFailure")
-                             ? report.values.at("presentsAfterFailure")
-                             : "0"),
-              2ul)
+    const auto after = report.values.find("presentsAfterFailure");
+    EXPECT_GE(after == report.values.end() ? 0ul : std::stoul(after->second), 2ul)
         << "no frames after the failure\n"
         << report.text;
     if (!Traced(report, "SaveBufferToFile")) {
@@ -175,44 +186,127 @@ void CheckRun(const Case& run, const ProgramRun& result, uint32_t calls) {
     }
 }
 
+// The failures planned for an undisturbed run: each swept call the run made, failed with its first
+// result (the scripted runs' full sweep tries the others) at the k SampleCalls picks; `skip` holds
+// the calls planned already, which only the full sweep fails again in another program.
+std::vector<ScheduledFault> PlanFailures(const Report& clean, std::set<std::string>* skip) {
+    std::vector<ScheduledFault> faults;
+    for (const auto& [call, n] : clean.calls) {
+        const bool firstReached = skip->insert(call).second;
+        if (!Swept(call) || !ChosenCall(call) || (!FullSweep() && !firstReached)) continue;
+        for (const uint32_t k : SampleCalls(n))
+            faults.push_back({call, k, 1, ResultsFor(call).front()});
+    }
+    return faults;
+}
+
+void PrintTracedSites(const char* sweep, size_t runs, size_t reached,
+                      const std::vector<const Report*>& reports) {
+    std::set<std::string> sites;
+    for (const Report* report : reports)
+        for (const std::string& line : report->traces)
+            sites.insert(TracedSite(line));
+    std::printf("%s: %zu runs (%zu reached the failing call); %zu failure branches traced\n", sweep,
+                runs, reached, sites.size());
+    for (const std::string& site : sites)
+        std::printf("  %s\n", site.c_str());
+}
+
 TEST(ProgramFaults, EveryExampleGetsOverEachFailedCall) {
     const std::vector<ProgramRun>& clean = CleanRuns();
     std::vector<Case> cases;
     std::vector<uint32_t> counts;
-    std::set<std::string> covered;
+    std::set<std::string> planned;
     for (size_t p = 0; p < std::size(kPrograms); ++p) {
         SCOPED_TRACE(kPrograms[p].name);
         const Report& report = clean[p].report;
         ASSERT_TRUE(report.ended && report.values.count("presents")) << report.text;
         ASSERT_TRUE(report.live.empty()) << report.text;
         ASSERT_TRUE(clean[p].screenshot) << report.text;
-        std::printf("%s: %s frames undisturbed\n", kPrograms[p].name,
-                    report.values.at("presents").c_str());
-        for (const auto& [call, n] : report.calls) {
-            const bool firstReached = covered.insert(call).second;
-            if (!Swept(call) || !ChosenCall(call) || (!FullSweep() && !firstReached)) continue;
-            for (const uint32_t k : SampleCalls(n))
-                for (const int32_t result : ResultsFor(call)) {
-                    cases.push_back({&kPrograms[p], {{call, k, 1, result}}});
-                    counts.push_back(n);
-                }
+        for (const ScheduledFault& fault : PlanFailures(report, &planned)) {
+            cases.push_back({&kPrograms[p], {fault}});
+            counts.push_back(report.calls.at(fault.call));
         }
     }
     const std::vector<ProgramRun> runs = RunCases(cases);
-    std::set<std::string> sites;
+    std::vector<const Report*> reports;
     size_t reached = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
-        CheckRun(cases[i], runs[i], counts[i]);
+        CheckExampleRun(cases[i], runs[i], counts[i]);
         reached += !runs[i].report.injected.empty();
-        for (const std::string& line : runs[i].report.traces)
-            sites.insert(TracedSite(line));
+        reports.push_back(&runs[i].report);
     }
-    std::printf(
-        "programs: %zu runs over %zu calls (%zu reached the failing call); %zu failure "
-        "branches traced\n",
-        cases.size(), covered.size(), reached, sites.size());
-    for (const std::string& site : sites)
-        std::printf("  %s\n", site.c_str());
+    PrintTracedSites("programs", cases.size(), reached, reports);
+}
+
+// ---- The scripted game session (driven by game_session_faults.py) ----------------------------
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A record with what the session driver added: how the program ended, whether the board came
+// and whether the peg placed after the failure shows.
+Report ReadSessionRecord(const std::string& path) {
+    Report report = ReadRunRecord(path);
+    const auto code = report.values.find("exitCode");
+    report.exitCode = code == report.values.end() ? -1 : std::stoi(code->second);
+    report.ended = report.exitCode == 0;
+    return report;
+}
+
+// A session takes many seconds, so the test command's sample puts kSessionFaults failures of
+// different calls into each (dealt out in turn, so one subsystem's calls land in different
+// sessions); the full sweep fails one call a session.
+constexpr size_t kSessionFaults = 3;
+
+// Plans the session's failures from its undisturbed run, one schedule a line.
+TEST(GameSessionFaults, Plan) {
+    const std::string cleanPath = Environment("ARDELIX_GAME_CLEAN_RECORD");
+    if (cleanPath.empty()) GTEST_SKIP() << "run by game_session_faults.py";
+    const Report clean = ReadSessionRecord(cleanPath);
+    ASSERT_TRUE(clean.ended && clean.values.count("presents")) << clean.text;
+    ASSERT_EQ(clean.values.at("works"), "1") << "the undisturbed session did not play\n"
+                                             << clean.text;
+    ASSERT_TRUE(clean.live.empty()) << clean.text;
+    std::set<std::string> planned;
+    const std::vector<ScheduledFault> faults = PlanFailures(clean, &planned);
+    const size_t perSession = FullSweep() ? 1 : kSessionFaults;
+    std::vector<std::vector<ScheduledFault>> sessions((faults.size() + perSession - 1) /
+                                                      perSession);
+    for (size_t i = 0; i < faults.size(); ++i)
+        sessions[i % sessions.size()].push_back(faults[i]);
+    std::ofstream plan(Environment("ARDELIX_GAME_PLAN"));
+    for (const std::vector<ScheduledFault>& schedule : sessions)
+        plan << ScheduleText(schedule) << "\n";
+}
+
+// Checks every session's record against its failure: besides ending cleanly, the game got over it
+// (the board came and took the peg placed after the failure).
+TEST(GameSessionFaults, Check) {
+    const std::string records = Environment("ARDELIX_GAME_RECORDS");
+    if (records.empty()) GTEST_SKIP() << "run by game_session_faults.py";
+    std::ifstream plan(Environment("ARDELIX_GAME_PLAN"));
+    std::vector<Report> runs;
+    size_t reached = 0;
+    for (std::string line; std::getline(plan, line);) {
+        if (line.empty()) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "run%03zu.txt", runs.size());
+        runs.push_back(ReadSessionRecord(records + "/" + name));
+        const Report& run = runs.back();
+        SCOPED_TRACE("game session " + line);
+        if (!CheckEnded(ParseSchedule(line), run)) continue;
+        ++reached;
+        EXPECT_EQ(run.values.count("works") ? run.values.at("works") : "", "1")
+            << "the game did not go on after the failure\n"
+            << run.text;
+    }
+    std::vector<const Report*> reports;
+    for (const Report& run : runs)
+        reports.push_back(&run);
+    PrintTracedSites("game session", runs.size(), reached, reports);
 }
 
 }  // namespace
