@@ -8,28 +8,13 @@
 #include <cstring>
 
 #include "core/file_errors.h"
+#include "core/file_offsets.h"
 
 namespace {
 
 // Window size: a few records of either version and a small entry's bytes, while a read of one
 // record alone stays about as cheap as reading just its bytes.
 constexpr size_t kWindowSize = 4096;
-
-int SeekTo(std::FILE* file, uint64_t offset, int origin) {
-#ifdef _WIN32
-    return _fseeki64(file, int64_t(offset), origin);
-#else
-    return fseeko(file, off_t(offset), origin);
-#endif
-}
-
-int64_t Tell(std::FILE* file) {
-#ifdef _WIN32
-    return _ftelli64(file);
-#else
-    return int64_t(ftello(file));
-#endif
-}
 
 }  // namespace
 
@@ -45,9 +30,9 @@ bool PackSource::Open(const std::string& path) {
         return false;
     }
     std::setvbuf(file, nullptr, _IONBF, 0);
-    if (SeekTo(file, 0, SEEK_END) != 0) return false;
-    const int64_t end = Tell(file);
-    if (end < 0 || SeekTo(file, 0, SEEK_SET) != 0) return false;
+    if (SeekFile64(file, 0, SEEK_END) != 0) return false;
+    const int64_t end = TellFile64(file);
+    if (end < 0 || SeekFile64(file, 0, SEEK_SET) != 0) return false;
     size = uint64_t(end);
     position = 0;
     return true;
@@ -83,7 +68,7 @@ bool PackSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
 
 bool PackSource::ReadFile(uint64_t offset, void* buffer, size_t count) {
     if (offset != position) {
-        if (SeekTo(file, offset, SEEK_SET) != 0) {
+        if (SeekFile64(file, int64_t(offset), SEEK_SET) != 0) {
             position = ~uint64_t(0);
             return false;
         }

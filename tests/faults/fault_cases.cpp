@@ -105,11 +105,8 @@ bool TracesFailure(const std::vector<std::string>& traces, const std::string& ca
     const std::string name =
         call.substr(call.rfind(':') == std::string::npos ? 0 : call.rfind(':') + 1);
     const std::string hex = "0x" + Hex(result);
-    // The Ogg decoder reads through fread and reports a failed read as its own OV_EREAD.
-    const std::string carrier = call == "fread" ? "failed OV_EREAD" : hex;
     for (const std::string& line : traces)
-        if (line.find(name + " ") != std::string::npos || line.find(hex) != std::string::npos ||
-            line.find(carrier) != std::string::npos)
+        if (line.find(name + " ") != std::string::npos || line.find(hex) != std::string::npos)
             return true;
     return false;
 }
