@@ -1,6 +1,7 @@
-// The frame pump on a real device: quit reporting, the scene it opens, and the restore path after
-// a minimise, which must give the device every cached state again (samplers, then both texture
-// stages, then the render states, each in ascending order) through the state caches.
+// The frame pump on a real device: quit reporting, the scene it opens, the wait while minimised
+// (asleep, not spinning), and the restore path after a minimise, which must give the device every
+// cached state again (samplers, then both texture stages, then the render states, each in
+// ascending order) through the state caches.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -152,6 +153,43 @@ TEST_F(FramePump, FrameOpensTheSceneAndPresentClosesItOnce) {
     EXPECT_FALSE(GraphicsDevice().sceneOpen);
     PresentFrame();  // nothing left to close
     EXPECT_FALSE(GraphicsDevice().sceneOpen);
+}
+
+// CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMilliseconds() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& t) {
+        return (uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10000.0;
+    };
+    return ticks(kernel) + ticks(user);
+}
+
+// A minimised program's frame waits for the restore asleep: a second of waiting costs the thread
+// a small part of a second of CPU, where draining an empty queue in a loop costs all of it.
+TEST_F(FramePump, MinimisedFrameWaitsAsleepUntilRestored) {
+    HWND window = Shell().window;
+    SendMessageA(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
+    ASSERT_FALSE(Shell().activeFlag);
+    struct Restorer {
+        static DWORD WINAPI Run(void* target) {
+            Sleep(1000);
+            PostMessageA(static_cast<HWND>(target), WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+            return 0;
+        }
+    };
+    HANDLE restorer = CreateThread(nullptr, 0, &Restorer::Run, window, 0, nullptr);
+    ASSERT_NE(restorer, nullptr);
+    const DWORD start = GetTickCount();
+    const double cpuBefore = ThreadCpuMilliseconds();
+    EXPECT_EQ(PumpFrame(), 1);
+    const double cpu = ThreadCpuMilliseconds() - cpuBefore;
+    const DWORD waited = GetTickCount() - start;
+    WaitForSingleObject(restorer, INFINITE);
+    CloseHandle(restorer);
+    EXPECT_TRUE(Shell().activeFlag);
+    EXPECT_GE(waited, 900u);
+    EXPECT_LT(cpu, waited / 4.0) << "the wait used " << cpu << " ms of CPU in " << waited << " ms";
 }
 
 TEST_F(FramePump, RestoreAfterMinimiseResendsEveryCachedState) {
