@@ -1,4 +1,5 @@
-// The method-table wrappers behind com_faults.h. Every object of one Direct3D 9 or DirectSound
+// The record of calls, failures and objects behind com_faults.h, and the Direct3D 9 method-table
+// wrappers (DirectSound, DirectInput and DirectShow have files of their own). Every object of one
 // class shares one table in the platform's DLL, so replacing an entry there (the page made
 // writable for the swap, its protection put back after) reaches every call the library makes
 // through that interface, D3DX's own calls included, while the library is compiled and linked
@@ -7,11 +8,10 @@
 #define CINTERFACE
 #define COBJMACROS
 #include "faults/com_faults.h"
+#include "faults/com_table.h"
 
 #include <windows.h>
 #include <d3d9.h>
-#include <mmsystem.h>
-#include <dsound.h>
 
 #include <cstddef>
 #include <mutex>
@@ -68,18 +68,6 @@ void Forget(void* object) {
         it = it->second == object ? s.levels.erase(it) : std::next(it);
 }
 
-// Replaces one entry of a method table once; the original goes to *original.
-template <class Table, class Entry>
-void Replace(const Table* table, Entry Table::*entry, Entry wrapper, Entry* original) {
-    if (*original != nullptr) return;
-    Entry* slot = const_cast<Entry*>(&(table->*entry));
-    DWORD protection = 0;
-    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
-    *original = *slot;
-    *slot = wrapper;
-    VirtualProtect(slot, sizeof *slot, protection, &protection);
-}
-
 // The originals, one per wrapped entry.
 struct Originals {
     decltype(IDirect3D9Vtbl::CreateDevice) createDevice = nullptr;
@@ -113,10 +101,6 @@ struct Originals {
     decltype(IDirect3DVertexBuffer9Vtbl::Lock) vertexBufferLock = nullptr;
     decltype(IDirect3DIndexBuffer9Vtbl::Release) indexBufferRelease = nullptr;
     decltype(IDirect3DIndexBuffer9Vtbl::Lock) indexBufferLock = nullptr;
-    decltype(IDirectSound8Vtbl::CreateSoundBuffer) createSoundBuffer = nullptr;
-    decltype(IDirectSoundBufferVtbl::Release) soundBufferRelease = nullptr;
-    decltype(IDirectSoundBufferVtbl::Lock) soundBufferLock = nullptr;
-    decltype(IDirectSoundBufferVtbl::Play) soundBufferPlay = nullptr;
 };
 
 Originals original;
@@ -453,63 +437,24 @@ HRESULT STDMETHODCALLTYPE CreateDevice(IDirect3D9* self, UINT adapter, D3DDEVTYP
     return result;
 }
 
-// ---- DirectSound ---------------------------------------------------------------------------
-
-ULONG STDMETHODCALLTYPE SoundBufferRelease(IDirectSoundBuffer* self) {
-    const ULONG left = original.soundBufferRelease(self);
-    if (left == 0) Forget(self);
-    return left;
-}
-
-HRESULT STDMETHODCALLTYPE SoundBufferLock(IDirectSoundBuffer* self, DWORD offset, DWORD bytes,
-                                          void** first, DWORD* firstBytes, void** second,
-                                          DWORD* secondBytes, DWORD flags) {
-    const HRESULT injected = Decide("IDirectSoundBuffer::Lock");
-    if (FAILED(injected)) return injected;
-    return original.soundBufferLock(self, offset, bytes, first, firstBytes, second, secondBytes,
-                                    flags);
-}
-
-HRESULT STDMETHODCALLTYPE SoundBufferPlay(IDirectSoundBuffer* self, DWORD reserved, DWORD priority,
-                                          DWORD flags) {
-    const HRESULT injected = Decide("IDirectSoundBuffer::Play");
-    if (FAILED(injected)) return injected;
-    return original.soundBufferPlay(self, reserved, priority, flags);
-}
-
-HRESULT STDMETHODCALLTYPE CreateSoundBuffer(IDirectSound8* self, LPCDSBUFFERDESC description,
-                                            IDirectSoundBuffer** buffer, IUnknown* outer) {
-    const HRESULT injected = Decide("CreateSoundBuffer");
-    if (FAILED(injected)) return injected;
-    const HRESULT result = original.createSoundBuffer(self, description, buffer, outer);
-    // The primary buffer belongs to the DirectSound object, lives as long as it and has a
-    // class (and table) of its own: only the sounds' buffers are wrapped and tracked.
-    if (SUCCEEDED(result) && *buffer && !(description->dwFlags & DSBCAPS_PRIMARYBUFFER)) {
-        Replace((*buffer)->lpVtbl, &IDirectSoundBufferVtbl::Release, &SoundBufferRelease,
-                &original.soundBufferRelease);
-        Replace((*buffer)->lpVtbl, &IDirectSoundBufferVtbl::Lock, &SoundBufferLock,
-                &original.soundBufferLock);
-        Replace((*buffer)->lpVtbl, &IDirectSoundBufferVtbl::Play, &SoundBufferPlay,
-                &original.soundBufferPlay);
-        Track(*buffer, "sound buffer");
-    }
-    return result;
-}
-
 }  // namespace
+
+void TrackComObject(void* object, const char* kind) {
+    Track(object, kind);
+}
+
+void ForgetComObject(void* object) {
+    Forget(object);
+}
 
 void InstallComFaults() {
     if (IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION)) {
         Replace(d3d->lpVtbl, &IDirect3D9Vtbl::CreateDevice, &CreateDevice, &original.createDevice);
         IDirect3D9_Release(d3d);
     }
-    // Without an audio device there is no DirectSound object, and the library plays nothing.
-    IDirectSound8* sound = nullptr;
-    if (SUCCEEDED(DirectSoundCreate8(nullptr, &sound, nullptr)) && sound) {
-        Replace(sound->lpVtbl, &IDirectSound8Vtbl::CreateSoundBuffer, &CreateSoundBuffer,
-                &original.createSoundBuffer);
-        IDirectSound8_Release(sound);
-    }
+    InstallSoundFaults();
+    InstallInputFaults();
+    InstallGraphFaults();
 }
 
 void StartFaultRun(const std::vector<ScheduledFault>& schedule) {
@@ -556,33 +501,35 @@ bool DeviceLossPending() {
 }
 
 const std::vector<std::string>& WrappedCalls() {
-    static const std::vector<std::string> names = {"CreateDevice",
-                                                   "TestCooperativeLevel",
-                                                   "Reset",
-                                                   "Present",
-                                                   "CreateTexture",
-                                                   "CreateVertexBuffer",
-                                                   "CreateIndexBuffer",
-                                                   "CreateRenderTarget",
-                                                   "CreateDepthStencilSurface",
-                                                   "CreateOffscreenPlainSurface",
-                                                   "GetRenderTargetData",
-                                                   "StretchRect",
-                                                   "SetRenderTarget",
-                                                   "BeginScene",
-                                                   "EndScene",
-                                                   "Clear",
-                                                   "SetRenderState",
-                                                   "SetTexture",
-                                                   "DrawPrimitive",
-                                                   "DrawIndexedPrimitive",
-                                                   "DrawPrimitiveUP",
-                                                   "IDirect3DTexture9::LockRect",
-                                                   "IDirect3DSurface9::LockRect",
-                                                   "IDirect3DVertexBuffer9::Lock",
-                                                   "IDirect3DIndexBuffer9::Lock",
-                                                   "CreateSoundBuffer",
-                                                   "IDirectSoundBuffer::Lock",
-                                                   "IDirectSoundBuffer::Play"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = {"CreateDevice",
+                                        "TestCooperativeLevel",
+                                        "Reset",
+                                        "Present",
+                                        "CreateTexture",
+                                        "CreateVertexBuffer",
+                                        "CreateIndexBuffer",
+                                        "CreateRenderTarget",
+                                        "CreateDepthStencilSurface",
+                                        "CreateOffscreenPlainSurface",
+                                        "GetRenderTargetData",
+                                        "StretchRect",
+                                        "SetRenderTarget",
+                                        "BeginScene",
+                                        "EndScene",
+                                        "Clear",
+                                        "SetRenderState",
+                                        "SetTexture",
+                                        "DrawPrimitive",
+                                        "DrawIndexedPrimitive",
+                                        "DrawPrimitiveUP",
+                                        "IDirect3DTexture9::LockRect",
+                                        "IDirect3DSurface9::LockRect",
+                                        "IDirect3DVertexBuffer9::Lock",
+                                        "IDirect3DIndexBuffer9::Lock"};
+        for (const auto* more : {&SoundWrappedCalls(), &InputWrappedCalls(), &GraphWrappedCalls()})
+            all.insert(all.end(), more->begin(), more->end());
+        return all;
+    }();
     return names;
 }

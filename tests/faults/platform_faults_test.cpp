@@ -1,17 +1,18 @@
 // The platform saying no: a scripted program runs in a child process once per (call, k) with the
-// k-th call of a Direct3D or DirectSound method (com_faults) or of an imported D3DX, file, movie,
-// COM, creation or socket function (import_faults) failing. Four scripts: 2D (a display mode, a
-// picture, a render image, a font, a sound, frames of sprites, rectangles and text), 3D (a lit
-// scene of meshes and terrain), media (sounds, movies, a picture file, a stream, a screenshot, a
-// pack, an .X model and a height terrain) and network (a session hosted on 127.0.0.1 that another
+// k-th call of a Direct3D, DirectSound, DirectInput or DirectShow method (com_faults and its
+// siblings) or of an imported D3DX, file, folder, movie, COM, creation or socket function
+// (import_faults) failing. Four scripts: 2D (a display mode, a picture, a render image, a font, a
+// sound, frames of sprites, rectangles and text), 3D (a lit scene of meshes and terrain), media
+// (sounds turned every way, movies, a picture file, a stream, a screenshot, a pack, an .X model, a
+// height terrain and folder work) and network (a session hosted on 127.0.0.1 that another
 // process joins; a failed read or send drops that player with a trace, anything else is got over).
 // Each run must end normally, leave the failed call's own trace line, leave no COM object alive
 // after shutdown, and, the failure being transient, get everything made by retrying: a failed make
-// is tried again, a lost device is reset (Reset failing a few times first in some runs, or for ever
-// while the user closes the window), and the 2D and 3D runs finish on the same last frame as an
-// undisturbed run. The test command fails the middle call of each call once, in the first script
-// that reaches it; scripts/faults sets ARDELIX_FAULT_SWEEP=full, every k up to 64 per call (64
-// evenly spaced beyond), more results.
+// is tried again, the input devices are open again before shutdown, a lost device is reset (Reset
+// failing a few times first in some runs, or for ever while the user closes the window), and the
+// 2D and 3D runs finish on the same last frame as an undisturbed run. The test command fails the
+// middle call of each call once, in the first script that reaches it; scripts/faults sets
+// ARDELIX_FAULT_SWEEP=full, every k up to 64 per call (64 evenly spaced beyond), more results.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <d3d9.h>
@@ -343,6 +344,9 @@ TEST(PlatformFaultChild, ScriptedRun) {
         if (mode == kMedia && frame >= kFrames && media.Missing().empty()) break;
     }
     const bool lostAtEnd = DeviceLossPending();
+    size_t inputDevices = 0;
+    for (const std::string& kind : LiveComObjects())
+        inputDevices += kind == "input device";
     if (scene.sound) ReleaseSound(scene.sound);
     media.Release();
     ShutdownDevices();
@@ -353,7 +357,7 @@ TEST(PlatformFaultChild, ScriptedRun) {
     std::ofstream report(reportPath);
     report << "entered " << entered << "\nframe " << hash << "\nretries "
            << scene.retries + media.FailedMakes().size() << "\npumpEnded " << pumpEnded
-           << "\nlostAtEnd " << lostAtEnd << "\n";
+           << "\nlostAtEnd " << lostAtEnd << "\ninputDevices " << inputDevices << "\n";
     WriteRunRecord(report, live, trace);
     for (const std::string& made : media.FailedMakes())
         report << "failedMake " << made << "\n";
@@ -502,7 +506,7 @@ std::vector<uint32_t> SampleCalls(uint32_t n) {
 }
 
 bool IsSoundCall(const std::string& call) {
-    return call == "CreateSoundBuffer" || call.compare(0, 18, "IDirectSoundBuffer") == 0;
+    return call == "CreateSoundBuffer" || call.compare(0, 12, "IDirectSound") == 0;
 }
 
 std::vector<int32_t> Pick(std::vector<int32_t> results) {
@@ -534,6 +538,10 @@ std::vector<int32_t> ResultsFor(const std::string& call) {
     if (style == "result") return Pick({E_OUTOFMEMORY, E_FAIL, D3DERR_INVALIDCALL});
     if (style == "socket") return Pick({WinsockResult(call), WinsockResult("")});
     if (IsSoundCall(call)) return Pick({int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)});
+    // DirectInput and DirectShow methods: out of memory, or a plain refusal.
+    if (call.compare(0, 12, "IDirectInput") == 0 || call.compare(0, 6, "IMedia") == 0 ||
+        call.compare(0, 6, "IBasic") == 0 || call.compare(0, 13, "IGraphBuilder") == 0)
+        return Pick({E_OUTOFMEMORY, E_FAIL});
     if (call.compare(0, 6, "Create") == 0)
         return Pick({D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_DEVICELOST});
     return Pick({D3DERR_DEVICELOST, D3DERR_INVALIDCALL});
@@ -541,8 +549,11 @@ std::vector<int32_t> ResultsFor(const std::string& call) {
 
 // Calls the sweeps leave alone: a device that cannot be created is the library's one fatal
 // error by design (a message box, then exit), and TestCooperativeLevel and Reset run only in a
-// loss, which the loss cases drive.
-bool Swept(const std::string& call) {
+// loss, which the loss cases drive. In the media run the Ogg decoder, linked into the program,
+// seeks through the same fseek and ftell entries as the library and gets over a refused seek by
+// reading the file straight through: those k are not the library's, whose own are pinned below.
+bool Swept(const std::string& call, Mode mode) {
+    if (mode == kMedia && (call == "fseek" || call == "ftell")) return false;
     return call != "CreateDevice" && call != "TestCooperativeLevel" && call != "Reset";
 }
 
@@ -651,10 +662,12 @@ std::string TracedFunction(const std::string& line) {
 }
 
 // Wine's DirectPlay refuses to host or connect, and the library then goes over its own
-// transport: the line that says so is in every network run.
+// transport: the line that says so is in every network run. A name DirectPlay could not be given
+// (only its path converts names to wide text) ends that path the same way.
 bool DirectPlayRefusal(const std::string& line) {
     return line.find("IDirectPlay8Peer::Host failed") != std::string::npos ||
-           line.find("IDirectPlay8Peer::Connect failed") != std::string::npos;
+           line.find("IDirectPlay8Peer::Connect failed") != std::string::npos ||
+           line.find("MultiByteToWideChar failed") != std::string::npos;
 }
 
 // The media run's makes that return their failure value: the function and subject a trace line
@@ -675,7 +688,15 @@ const Make kMakes[] = {{"LoadMovieFile", "", "LoadMovieFile"},
                        {"OpenFileForWriting", "", "OpenFileForWriting"},
                        {"OpenFileForReading", "", "stream round trip"},
                        {"WriteStream", "", "stream round trip"},
-                       {"ReadStream", "", "stream round trip"}};
+                       {"ReadStream", "", "stream round trip"},
+                       {"MakeDirectory", "", "folder round"},
+                       {"DuplicateFile", "", "folder round"},
+                       {"OpenDirectory", "", "folder round"},
+                       {"FileLength", "", "folder round"},
+                       {"ChangeDirectory", "", "folder round"},
+                       {"CreateTempFile", "", "folder round"},
+                       {"EraseFile", "", "folder round"},
+                       {"DeleteDirectory", "", "folder round"}};
 
 // Checks one faulted run against the undisturbed one.
 void CheckRun(const Report& run, const Report& clean, Mode mode,
@@ -729,6 +750,11 @@ void CheckRun(const Report& run, const Report& clean, Mode mode,
         EXPECT_EQ(run.values.at("alone"), "1") << run.text;
         return;
     }
+    // The input devices the undisturbed run had open before shutdown are open again: a device
+    // refused once is opened again later.
+    EXPECT_EQ(run.values.at("inputDevices"), clean.values.at("inputDevices"))
+        << "input devices open before shutdown\n"
+        << run.text;
     if (mode != kMedia) {
         EXPECT_EQ(run.values.at("frame"), clean.values.at("frame"))
             << "the last frame differs from the undisturbed run's\n"
@@ -782,7 +808,7 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
     std::vector<ScheduledFault> faults;
     for (const std::string& call : InjectableCalls()) {
         const auto reached = clean.calls.find(call);
-        if (reached == clean.calls.end() || !Swept(call)) continue;
+        if (reached == clean.calls.end() || !Swept(call, mode)) continue;
         // The test command fails a call in the first mode that reaches it only.
         bool earlier = false;
         for (int m = 0; m < mode && !FullSweep(); ++m)
@@ -878,6 +904,19 @@ const Regression kRegressions[] = {
     {kNet, {"recv", 6, 1, WinsockResult("recv")}},
     {kNet, {"send", 3, 1, WinsockResult("send")}},
     {kNetJoin, {"socket", 1, 1, WinsockResult("socket")}},
+    // A stream whose length could not be measured was opened anyway and answered its size and
+    // end wrongly; a file length that could not be measured was 0 without a line (the media
+    // run's fseek 3 to 6 and second ftell are the Ogg decoder's own). A mouse refused at its
+    // creation or set-up stayed closed for the whole display mode: the sample's own cases.
+    {kMedia, {"fseek", 7, 1, int32_t(0x80070005)}},
+    {kMedia, {"fseek", 8, 1, int32_t(0x80070005)}},
+    {kMedia, {"ftell", 3, 1, int32_t(0x80070005)}},
+    {kMedia, {"ftell", 8, 1, int32_t(0x80070005)}},
+    // The screenshot's probe for a free name took a refused look for a free name, and could
+    // overwrite a file it could not see.
+    {kMedia, {"GetFileAttributesA", 2, 1, int32_t(0x80070005)}},
+    // DirectPlay was given an empty player name when the conversion to wide text failed.
+    {kNet, {"MultiByteToWideChar", 1, 1, int32_t(0x80070005)}},
 };
 
 TEST(PlatformFaultsRegressions, FailuresOnceMishandledFailCleanly) {
