@@ -1,7 +1,7 @@
 // The record of calls, failures and objects behind com_faults.h, and the Direct3D 9 method-table
-// wrappers (DirectSound, DirectInput and DirectShow have files of their own). Every object of one
-// class shares one table in the platform's DLL, so replacing an entry there (the page made
-// writable for the swap, its protection put back after) reaches every call the library makes
+// wrappers (DirectSound, DirectInput, DirectShow and DirectPlay have files of their own). Every
+// object of one class shares one table in the platform's DLL, so replacing an entry there (the page
+// made writable for the swap, its protection put back after) reaches every call the library makes
 // through that interface, D3DX's own calls included, while the library is compiled and linked
 // exactly as in a release build: nothing in it knows the wrappers exist. Compiled as C interfaces
 // so each table is a struct with named entries and no slot number is written by hand.
@@ -455,6 +455,7 @@ void InstallComFaults() {
     InstallSoundFaults();
     InstallInputFaults();
     InstallGraphFaults();
+    InstallDirectPlayFaults();
 }
 
 void StartFaultRun(const std::vector<ScheduledFault>& schedule) {
@@ -527,7 +528,8 @@ const std::vector<std::string>& WrappedCalls() {
                                         "IDirect3DSurface9::LockRect",
                                         "IDirect3DVertexBuffer9::Lock",
                                         "IDirect3DIndexBuffer9::Lock"};
-        for (const auto* more : {&SoundWrappedCalls(), &InputWrappedCalls(), &GraphWrappedCalls()})
+        for (const auto* more : {&SoundWrappedCalls(), &InputWrappedCalls(), &GraphWrappedCalls(),
+                                 &DirectPlayWrappedCalls()})
             all.insert(all.end(), more->begin(), more->end());
         return all;
     }();

@@ -1,7 +1,7 @@
 // What the method-table wrappers of every platform class share: swapping one entry of a class's
 // table, and the record of the objects made through a wrapped creator. com_faults.cpp keeps the
-// record; sound_faults.cpp, input_faults.cpp and graph_faults.cpp wrap the DirectSound,
-// DirectInput and DirectShow classes.
+// record; sound_faults.cpp, input_faults.cpp, graph_faults.cpp and dplay_faults.cpp wrap the
+// DirectSound, DirectInput, DirectShow and DirectPlay classes.
 #pragma once
 
 #include <windows.h>
@@ -38,11 +38,14 @@ void TrackComObject(void* object, const char* kind);
 void ForgetComObject(void* object);
 
 // Wraps DirectSound's tables (sound_faults.cpp), the DirectInput interface's and devices'
-// (input_faults.cpp) and the filter graph's (graph_faults.cpp); InstallComFaults calls them.
+// (input_faults.cpp), the filter graph's (graph_faults.cpp) and DirectPlay 8's peer and address
+// (dplay_faults.cpp); InstallComFaults calls them.
 void InstallSoundFaults();
 void InstallInputFaults();
 void InstallGraphFaults();
+void InstallDirectPlayFaults();
 // The names their wrappers count calls under.
 const std::vector<std::string>& SoundWrappedCalls();
 const std::vector<std::string>& InputWrappedCalls();
 const std::vector<std::string>& GraphWrappedCalls();
+const std::vector<std::string>& DirectPlayWrappedCalls();

@@ -28,8 +28,11 @@ struct Originals {
 
 Originals original;
 
-#define ARDELIX_FAIL_ON_SCHEDULE(name)              \
-    const HRESULT injected = ScheduledResult(name); \
+// The platform's filter graph calls its own control interfaces too (it stops itself as it is
+// released): only the program's calls count.
+#define ARDELIX_FAIL_ON_SCHEDULE(name)                                                 \
+    const HRESULT injected =                                                           \
+        CalledFromProgram(__builtin_return_address(0)) ? ScheduledResult(name) : S_OK; \
     if (FAILED(injected)) return injected
 
 HRESULT STDMETHODCALLTYPE Run(IMediaControl* self) {
@@ -67,7 +70,7 @@ HRESULT STDMETHODCALLTYPE GetCurrentPosition(IMediaSeeking* self, LONGLONG* posi
     return original.getCurrentPosition(self, position);
 }
 
-// Wraps the table of a control interface the graph handed out.
+// Wraps the table of a control interface the graph handed out (any other interface is left).
 void WrapControl(REFIID id, void* control) {
     if (IsEqualIID(id, IID_IMediaControl)) {
         const IMediaControlVtbl* table = static_cast<IMediaControl*>(control)->lpVtbl;
@@ -92,8 +95,6 @@ void WrapControl(REFIID id, void* control) {
 // Only the program's queries count: the platform's own filters query the graph from their own
 // threads.
 HRESULT STDMETHODCALLTYPE QueryInterface(IGraphBuilder* self, REFIID id, void** object) {
-    const bool control = IsEqualIID(id, IID_IMediaControl) || IsEqualIID(id, IID_IMediaPosition) ||
-                         IsEqualIID(id, IID_IBasicAudio) || IsEqualIID(id, IID_IMediaSeeking);
     if (CalledFromProgram(__builtin_return_address(0))) {
         const HRESULT injected = ScheduledResult("IGraphBuilder::QueryInterface");
         if (FAILED(injected)) {
@@ -102,7 +103,7 @@ HRESULT STDMETHODCALLTYPE QueryInterface(IGraphBuilder* self, REFIID id, void** 
         }
     }
     const HRESULT result = original.queryInterface(self, id, object);
-    if (control && SUCCEEDED(result) && *object) WrapControl(id, *object);
+    if (SUCCEEDED(result) && *object) WrapControl(id, *object);
     return result;
 }
 
