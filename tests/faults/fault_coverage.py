@@ -20,7 +20,7 @@ CALL = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z0-9_]+)?(\([A-Za-z0-9]+\))?
 # Calls named in a record the trace helper takes later (media's read failures), or at the start
 # of a reason kept for the trace ("fread failed " in the pack reader).
 RECORDED = re.compile(r'(?:fail\(\{|\.call = )"([A-Za-z_][A-Za-z0-9_]*)"|"([A-Za-z_]+) failed "')
-SUMMARY = re.compile(r"^  (\S+) in ([A-Za-z0-9_]+)$")
+SUMMARY = re.compile(r"^  (\S+) in ([A-Za-z0-9_/]+)$")  # "HostNetSession/JoinNetSession" too
 
 
 def sources(folder):

@@ -80,6 +80,15 @@ bool CopyFixture(const char* variable, const char* name, std::string* why) {
     return false;
 }
 
+// The script's own look at a path. FileKind answers a failed look as a missing path, by design
+// without a trace, so the looks that check the round are not failed.
+int32_t Look(const char* path) {
+    PauseComFaults(true);
+    const int32_t kind = FileKind(path);
+    PauseComFaults(false);
+    return kind;
+}
+
 }  // namespace
 
 bool PrepareMediaFiles(std::string* why) {
@@ -174,15 +183,6 @@ void MediaScript::Make() {
         }
         if (!streamRoundTrip) Record(out == 0 ? "OpenFileForWriting" : "stream round trip");
     }
-}
-
-// The script's own look at a path. FileKind answers a failed look as a missing path, by design
-// without a trace, so the looks that check the round are not failed.
-static int32_t Look(const char* path) {
-    PauseComFaults(true);
-    const int32_t kind = FileKind(path);
-    PauseComFaults(false);
-    return kind;
 }
 
 // Every step through the library; a step that fails (traced there) fails the round, and the next

@@ -823,19 +823,39 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
     std::vector<std::string> cases;
     for (const std::vector<ScheduledFault>& schedule : schedules)
         cases.push_back(CaseText(mode, schedule));
-    const std::vector<Report> runs = RunChildren(cases);
+    std::vector<Report> runs = RunChildren(cases);
+    // Each scheduled failure happened: the run reached the k-th call.
+    const auto expectCame = [](const Report& run, const ScheduledFault& fault) {
+        const std::string injected = fault.call + "#" + std::to_string(fault.first);
+        EXPECT_NE(std::find(run.injected.begin(), run.injected.end(), injected), run.injected.end())
+            << injected << " never came\n"
+            << run.text;
+    };
+    std::vector<std::vector<ScheduledFault>> alone;
     for (size_t i = 0; i < cases.size(); ++i) {
         CheckRun(runs[i], clean, mode, schedules[i]);
-        // Each scheduled failure happened: the run reached the k-th call.
         for (const ScheduledFault& fault : schedules[i]) {
             const std::string injected = fault.call + "#" + std::to_string(fault.first);
-            EXPECT_NE(std::find(runs[i].injected.begin(), runs[i].injected.end(), injected),
-                      runs[i].injected.end())
-                << injected << " never came\n"
-                << runs[i].text;
+            const bool came = std::find(runs[i].injected.begin(), runs[i].injected.end(),
+                                        injected) != runs[i].injected.end();
+            // In a shared run another failure may end a make before it reaches a call (a sound
+            // whose graph was never made renders no file): that failure runs again alone.
+            if (!came && schedules[i].size() > 1)
+                alone.push_back({fault});
+            else
+                expectCame(runs[i], fault);
         }
     }
-    std::printf("%s: %zu faulted runs, %zu failures\n", kModeName[mode], cases.size(),
+    std::vector<std::string> aloneCases;
+    for (const std::vector<ScheduledFault>& schedule : alone)
+        aloneCases.push_back(CaseText(mode, schedule));
+    const std::vector<Report> aloneRuns = RunChildren(aloneCases);
+    for (size_t i = 0; i < alone.size(); ++i) {
+        CheckRun(aloneRuns[i], clean, mode, alone[i]);
+        expectCame(aloneRuns[i], alone[i][0]);
+    }
+    runs.insert(runs.end(), aloneRuns.begin(), aloneRuns.end());
+    std::printf("%s: %zu faulted runs, %zu failures\n", kModeName[mode], runs.size(),
                 faults.size());
     PrintTracedSites(kModeName[mode], runs);
 }
