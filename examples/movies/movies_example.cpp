@@ -43,9 +43,10 @@ bool WriteColourWheelGif(const char* path) {
 }  // namespace
 
 int GameMain() {
+    // The movie file is made before the display mode, with the rest of the program's own set-up.
+    if (!WriteColourWheelGif("example_wheel.gif")) return 1;
     InitDisplay2D(kWidth, kHeight, 32, 2, 0);
     SetWindowTitle("Ardelix movies");
-    if (!WriteColourWheelGif("example_wheel.gif")) return 1;
     const int32_t movie = LoadMovieFile("example_wheel.gif", true);
     const uint32_t width = uint32_t(GetImageWidth(movie)), height = uint32_t(GetImageHeight(movie));
     int32_t loops = 0;

@@ -115,12 +115,13 @@ std::string TemporaryFolder() {
 }  // namespace
 
 int GameMain() {
-    InitDisplay3D(kWidth, kHeight, 32, 2, 0);
-    SetWindowTitle("Ardelix 3D scene");
-
+    // The picture and model files the scene loads are made first, with the rest of the program's
+    // own set-up.
     const std::string folder = TemporaryFolder();
     MakeTextures(folder);
     MakeTerrainFiles(folder);
+    InitDisplay3D(kWidth, kHeight, 32, 2, 0);
+    SetWindowTitle("Ardelix 3D scene");
     SetTextureFolder(folder.c_str());
     const int32_t glow = MakeGlow();
     SetProjectionRange(0.5f, 500.0f);

@@ -50,9 +50,10 @@ bool WriteTone(const char* path) {
 }  // namespace
 
 int GameMain() {
+    // The sound file is made before the display mode, with the rest of the program's own set-up.
+    if (!WriteTone("example_tone.wav")) return 1;
     InitDisplay2D(kWidth, kHeight, 32, 2, 0);
     SetWindowTitle("Ardelix sound");
-    if (!WriteTone("example_tone.wav")) return 1;
     const int32_t tone = OpenSoundFile("example_tone.wav");
     MarkSoundLooping(tone);
     const int32_t channel = StartSound(tone);

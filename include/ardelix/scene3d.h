@@ -85,7 +85,8 @@ D3DMATRIX* GetEntityMatrix(D3DMATRIX* out, int32_t handle);
 bool EntitiesTouch(int32_t handleA, int32_t handleB);
 /// True when the entity's radius plus r exceeds its distance from (x, y, z).
 bool EntityTouchesSphere(float x, float y, float z, float r, int32_t handle);
-/// A deep copy of a mesh (surfaces, textures, parent, orientation); 0 for a non-mesh.
+/// A deep copy of a mesh (surfaces, textures, parent, orientation); 0 for a non-mesh, or when the
+/// device refused the copy's buffers (traced).
 int32_t DuplicateMesh(int32_t handle);
 /// 1 mesh, 2 light, 3 camera; 0 for a handle that names no entity.
 int32_t GetEntityKind(int32_t handle);

@@ -14,6 +14,7 @@
 
 #include "ardelix/files.h"
 #include "core/failure_trace.h"
+#include "core/file_errors.h"
 
 namespace {
 
@@ -77,7 +78,11 @@ int32_t FileLength(const EngineString& path) {
         return 0;
     }
     long length = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        TraceFailedCall("fseek", FileErrorResult(), "FileLength", path.c_str());
+    } else if ((length = std::ftell(file)) < 0) {
+        TraceFailedCall("ftell", FileErrorResult(), "FileLength", path.c_str());
+    }
     std::fclose(file);
     return length > 0 && length <= INT32_MAX ? int32_t(length) : 0;
 }

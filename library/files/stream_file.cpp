@@ -13,11 +13,18 @@
 StreamFile::StreamFile(std::FILE* f) : file(f) {
     if (file == nullptr) return;
     const long start = std::ftell(file);
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long end = std::ftell(file);
-        size = end > 0 && end <= INT32_MAX ? int32_t(end) : 0;
+    if (start < 0) {
+        failedMeasure = "ftell";
+        return;
     }
-    std::fseek(file, start < 0 ? 0 : start, SEEK_SET);
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        failedMeasure = "fseek";
+        return;
+    }
+    const long end = std::ftell(file);
+    if (end < 0) failedMeasure = "ftell";
+    size = end > 0 && end <= INT32_MAX ? int32_t(end) : 0;
+    if (std::fseek(file, start, SEEK_SET) != 0 && failedMeasure == nullptr) failedMeasure = "fseek";
 }
 
 void StreamFile::Close() {
@@ -29,15 +36,19 @@ void StreamFile::Close() {
 }
 
 void StreamFile::Turn(Direction next) {
-    if (last != Direction::None && last != next) std::fseek(file, 0, SEEK_CUR);
+    if (last != Direction::None && last != next && std::fseek(file, 0, SEEK_CUR) != 0)
+        TraceFailedCall("fseek", FileErrorResult(),
+                        next == Direction::Reading ? "ReadStream" : "WriteStream");
     last = next;
 }
 
 int32_t StreamFile::Seek(int32_t offset) {
     if (file == nullptr) return 0;
-    std::fseek(file, offset, SEEK_SET);
+    if (std::fseek(file, offset, SEEK_SET) != 0)
+        TraceFailedCall("fseek", FileErrorResult(), "SeekStream");
     last = Direction::None;
     const long now = std::ftell(file);
+    if (now < 0) TraceFailedCall("ftell", FileErrorResult(), "SeekStream");
     position = now >= 0 && now <= INT32_MAX ? int32_t(now) : position;
     return position;
 }

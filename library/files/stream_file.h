@@ -12,6 +12,9 @@ class StreamFile {
 public:
     // Takes an open file (or null for a record without one) and measures its length.
     explicit StreamFile(std::FILE* file);
+    // The positioning call ("fseek" or "ftell") that failed while the length was measured, or
+    // null: a stream of unknown length answers its size and end wrongly, so its opener refuses it.
+    const char* FailedMeasure() const { return failedMeasure; }
     StreamFile(const StreamFile&) = delete;
     StreamFile& operator=(const StreamFile&) = delete;
     ~StreamFile() { Close(); }
@@ -63,5 +66,6 @@ private:
     std::FILE* file;
     int32_t position = 0;
     int32_t size = 0;
+    const char* failedMeasure = nullptr;
     Direction last = Direction::None;
 };

@@ -10,6 +10,7 @@
 #include "ardelix/files.h"
 #include "ardelix/shell_services.h"
 #include "core/failure_trace.h"
+#include "core/file_errors.h"
 #include "files/stream_table.h"
 #include "files/temp_names.h"
 
@@ -27,7 +28,13 @@ int32_t OpenStream(const EngineString& path, const char* mode, bool deleteAtExit
         TraceFailedCall("fopen", ResultFromWin32(uint32_t(_doserrno)), function, path.c_str());
         return 0;
     }
-    const int32_t handle = RegisterStream(file, path, StreamKind::File, deleteAtExit);
+    int32_t handle = RegisterStream(file, path, StreamKind::File, deleteAtExit);
+    const StreamFile* opened = LookupOpenFile(handle);
+    if (opened != nullptr && opened->FailedMeasure() != nullptr) {
+        TraceFailedCall(opened->FailedMeasure(), FileErrorResult(), function, path.c_str());
+        RemoveStream(handle);
+        handle = 0;
+    }
     if (handle == 0 && deleteAtExit) DeleteFileA(path.c_str());
     return handle;
 }

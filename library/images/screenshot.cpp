@@ -5,21 +5,27 @@
 
 #include "ardelix/graphics.h"
 #include "ardelix/images.h"
+#include "core/failure_trace.h"
 #include "images/numbered_name.h"
 
 namespace {
 
-// A file or a folder of that name takes the number.
-EngineString FreeScreenshotName(const EngineString& pattern) {
-    return FirstFreeNumberedName(pattern, [](const char* name) {
-        return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+// A file or a folder of that name takes the number. So does a name the probe could not look at
+// (no access, the disk gone): its file may exist, and a screenshot must never overwrite one.
+EngineString FreeScreenshotName(const EngineString& pattern, const char* function) {
+    return FirstFreeNumberedName(pattern, [function](const char* name) {
+        if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return true;
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+        TraceFailedCall("GetFileAttributesA", ResultFromWin32(error), function, name);
+        return true;
     });
 }
 
 }  // namespace
 
 void SaveScreenshotNumbered(const EngineString& pattern) {
-    const EngineString name = FreeScreenshotName(pattern);
+    const EngineString name = FreeScreenshotName(pattern, "SaveScreenshotNumbered");
     if (!name.IsEmpty()) SaveBufferToFile(BackBufferHandle(), name);
 }
 
@@ -27,7 +33,7 @@ void SaveScreenshotScaled(const EngineString& pattern, uint32_t width, uint32_t 
     const int32_t canvas = CreateRenderImage(width, height);
     const int32_t screen = CreateImageFrames(static_cast<uint32_t>(GetScreenWidth()),
                                              static_cast<uint32_t>(GetScreenHeight()), 1);
-    const EngineString name = FreeScreenshotName(pattern);
+    const EngineString name = FreeScreenshotName(pattern, "SaveScreenshotScaled");
     if (canvas != 0 && screen != 0 && !name.IsEmpty()) {
         BlitBufferRect(0, 0, static_cast<uint32_t>(GetScreenWidth()),
                        static_cast<uint32_t>(GetScreenHeight()), 0, 0, BackBufferHandle(),

@@ -30,14 +30,21 @@ constexpr DWORD kControllerCooperation = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
 // A device that keeps answering "input lost" to Acquire must not hang the frame: after this many
 // attempts the frame goes on with what the read gives.
 constexpr int kMaxAcquireAttempts = 16;
-// DirectInput or its mouse that StartInput could not make (the platform refusing for a moment)
-// is made again from the frame's update, this often at most, until it is there: one refusal must
-// not leave the program without mouse buttons for good.
-constexpr DWORD kReopenMilliseconds = 1000;
 
 DirectInputDevices inputDevices{};
-bool reopenPending = false;
-DWORD lastOpenAttempt = 0;
+
+// What StartInput could not open (DirectInput refused, the mouse not made or not set up, the
+// controllers not listed) is tried again from the frame's update after 1, 2, 4 ... frames, at
+// most kMostFramesBetweenTries apart: a refusal that passes is got over, and a machine without
+// a mouse costs one creation attempt every few seconds.
+constexpr int32_t kMostFramesBetweenTries = 256;
+struct Reopening {
+    bool pending;
+    bool controllersListed;
+    int32_t framesBetweenTries;
+    int32_t framesToNextTry;
+};
+Reopening reopening{};
 
 constexpr const char* kTraceFunction = "StartInput";
 
@@ -67,28 +74,41 @@ bool ReadDeviceState(IDirectInputDevice8A* device, DWORD size, void* state) {
     return SUCCEEDED(device->GetDeviceState(size, state));
 }
 
+// A mouse whose data format or cooperation was refused is let go: it could never give a reading
+// in the library's layout, and the next try makes it again.
 void OpenMouse(HWND window) {
     IDirectInputDevice8A* mouse = nullptr;
     if (!Succeeded(inputDevices.directInput->CreateDevice(GUID_SysMouse, &mouse, nullptr),
                    "CreateDevice", "mouse") ||
         !mouse)
         return;
-    // Without its data format the device reads nothing; it is let go and made again later.
-    if (!Succeeded(mouse->SetDataFormat(&c_dfDIMouse2), "SetDataFormat", "mouse")) {
+    if (!Succeeded(mouse->SetDataFormat(&c_dfDIMouse2), "SetDataFormat", "mouse") ||
+        !Succeeded(mouse->SetCooperativeLevel(window, kMouseCooperation), "SetCooperativeLevel",
+                   "mouse")) {
         mouse->Release();
         return;
     }
-    Succeeded(mouse->SetCooperativeLevel(window, kMouseCooperation), "SetCooperativeLevel",
-              "mouse");
     mouse->Acquire();
     inputDevices.mouse = mouse;
 }
 
-void OpenControllers(HWND window) {
+// Forgets every slot but keeps the click latch, which belongs to the program's view of input.
+void ClearControllerSlots() {
     ControllerTable& table = Controllers();
-    Succeeded(inputDevices.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, RecordControllerInstance,
-                                                    &inputDevices, DIEDFL_ATTACHEDONLY),
-              "EnumDevices", "game controllers");
+    table.count = 0;
+    std::memset(table.slots, 0, sizeof table.slots);
+}
+
+// False when the controllers could not be listed; the slots stay empty until a later try.
+bool OpenControllers(HWND window) {
+    ControllerTable& table = Controllers();
+    if (!Succeeded(
+            inputDevices.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, RecordControllerInstance,
+                                                  &inputDevices, DIEDFL_ATTACHEDONLY),
+            "EnumDevices", "game controllers")) {
+        ClearControllerSlots();
+        return false;
+    }
     for (int32_t i = 0; i < table.count; ++i) {
         const std::string name = table.slots[i].instanceName;
         IDirectInputDevice8A* device = nullptr;
@@ -111,31 +131,31 @@ void OpenControllers(HWND window) {
         inputDevices.controllers[i] = device;
         table.slots[i].hasDevice = true;
     }
+    return true;
 }
 
-// Makes DirectInput with its controllers, then the mouse, where they are missing; leaves a reopen
-// pending while either is.
-void OpenDevices() {
-    lastOpenAttempt = GetTickCount();
+// Opens what is not open yet: DirectInput, the mouse, the controllers. True when all are.
+bool OpenMissingDevices() {
     if (!inputDevices.directInput) {
         IDirectInput8A* directInput = nullptr;
-        if (Succeeded(DirectInput8Create(ShellInstance(), DIRECTINPUT_VERSION, IID_IDirectInput8A,
-                                         reinterpret_cast<void**>(&directInput), nullptr),
-                      "DirectInput8Create", "") &&
-            directInput) {
-            inputDevices.directInput = directInput;
-            OpenControllers(Shell().window);
-        }
+        if (!Succeeded(DirectInput8Create(ShellInstance(), DIRECTINPUT_VERSION, IID_IDirectInput8A,
+                                          reinterpret_cast<void**>(&directInput), nullptr),
+                       "DirectInput8Create", "") ||
+            !directInput)
+            return false;
+        inputDevices.directInput = directInput;
     }
-    if (inputDevices.directInput && !inputDevices.mouse) OpenMouse(Shell().window);
-    reopenPending = !inputDevices.directInput || !inputDevices.mouse;
+    if (!inputDevices.mouse) OpenMouse(Shell().window);
+    if (!reopening.controllersListed) reopening.controllersListed = OpenControllers(Shell().window);
+    return inputDevices.mouse && reopening.controllersListed;
 }
 
-// Forgets every slot but keeps the click latch, which belongs to the program's view of input.
-void ClearControllerSlots() {
-    ControllerTable& table = Controllers();
-    table.count = 0;
-    std::memset(table.slots, 0, sizeof table.slots);
+// A try that fails again doubles the wait before the next one.
+void ReopenMissingDevices() {
+    if (!reopening.pending || --reopening.framesToNextTry > 0) return;
+    reopening.pending = !OpenMissingDevices();
+    if (reopening.framesBetweenTries < kMostFramesBetweenTries) reopening.framesBetweenTries *= 2;
+    reopening.framesToNextTry = reopening.framesBetweenTries;
 }
 
 }  // namespace
@@ -165,11 +185,13 @@ void StartInput() {
     const D3DVIEWPORT9& viewport = GraphicsDevice().viewport;
     MoveMousePointer(static_cast<int32_t>(viewport.Width >> 1),
                      static_cast<int32_t>(viewport.Height >> 1));
-    OpenDevices();
+    reopening.pending = !OpenMissingDevices();
+    reopening.framesBetweenTries = 1;
+    reopening.framesToNextTry = 1;
 }
 
 void UpdateInput() {
-    if (reopenPending && GetTickCount() - lastOpenAttempt >= kReopenMilliseconds) OpenDevices();
+    ReopenMissingDevices();
     MouseTracker& mouse = Mouse();
     mouse.buttonBits = 0;
     if (inputDevices.mouse) {
@@ -196,11 +218,11 @@ void PollControllers() {
 }
 
 void StopInput() {
-    reopenPending = false;
     ReleaseDevice(inputDevices.mouse);
     for (IDirectInputDevice8A*& device : inputDevices.controllers)
         ReleaseDevice(device);
     ClearControllerSlots();
+    reopening = Reopening{};
     if (inputDevices.directInput) {
         inputDevices.directInput->Release();
         inputDevices.directInput = nullptr;

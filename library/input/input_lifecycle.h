@@ -15,13 +15,13 @@ void OnMouseMoveMessage(int32_t x, int32_t y);
 
 // Display mode entered, once the device and viewport exist: centres the pointer in the viewport,
 // opens DirectInput for the main window with the mouse, enumerates and opens the attached game
-// controllers.
+// controllers. What it could not open is tried again by UpdateInput, ever less often.
 void StartInput();
 
 // Display mode entered: application time starts again from now (AppTimer's reset).
 void StartAppTimer();
 
-// Once per normal frame: reads the mouse (re-acquiring a lost device), adds the wheel delta to the
+// Once per normal frame: tries again to open what StartInput could not, reads the mouse (re-acquiring a lost device), adds the wheel delta to the
 // total, rebuilds the button bits, then polls every opened controller.
 void UpdateInput();
 

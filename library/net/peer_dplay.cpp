@@ -21,12 +21,20 @@ namespace {
 constexpr int kConnectingRetries = 50;
 constexpr DWORD kConnectingRetryMilliseconds = 10;
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
+// Text in the ANSI code page as one of DirectPlay's wide strings. A conversion the platform
+// refuses is traced for function(text) and gives false: a name must not silently become empty.
+bool Widen(const std::string& text, const char* function, std::wstring* out) {
+    out->clear();
+    if (text.empty()) return true;
     const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), &out[0], n);
-    return out;
+    if (n > 0) {
+        out->assign(size_t(n), L'\0');
+        if (MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), &(*out)[0], n) == n)
+            return true;
+    }
+    TraceFailedCall("MultiByteToWideChar", ResultFromWin32(GetLastError()), function, text);
+    out->clear();
+    return false;
 }
 
 std::string Narrow(const WCHAR* text, size_t maxChars) {
@@ -78,7 +86,7 @@ public:
     }
 
     bool SetPeerInfo(const std::string& name) override {
-        localName = Wide(name);
+        if (!Widen(name, "HostNetSession/JoinNetSession", &localName)) return false;
         DPN_PLAYER_INFO info = {};
         info.dwSize = sizeof info;
         info.dwInfoFlags = DPNINFO_NAME;
@@ -101,7 +109,8 @@ public:
     bool Host(uint32_t port, const std::string& sessionName, uint32_t maxPlayers) override {
         DWORD portValue = port;
         device->AddComponent(DPNA_KEY_PORT, &portValue, sizeof portValue, DPNA_DATATYPE_DWORD);
-        std::wstring name = Wide(sessionName);
+        std::wstring name;
+        if (!Widen(sessionName, "HostNetSession", &name)) return false;
         DPN_APPLICATION_DESC description = ApplicationDescription();
         description.dwFlags = DPNSESSION_MIGRATE_HOST;
         description.dwMaxPlayers = maxPlayers;
@@ -116,7 +125,8 @@ public:
         if (!MakeAddress(&host)) return false;
         DWORD portValue = port;
         host->AddComponent(DPNA_KEY_PORT, &portValue, sizeof portValue, DPNA_DATATYPE_DWORD);
-        const std::wstring name = Wide(hostName);
+        std::wstring name;
+        if (!Widen(hostName, "JoinNetSession", &name)) return false;
         host->AddComponent(DPNA_KEY_HOSTNAME, name.c_str(),
                            DWORD((name.size() + 1) * sizeof(WCHAR)), DPNA_DATATYPE_STRING);
         DPN_APPLICATION_DESC description = ApplicationDescription();
@@ -215,7 +225,7 @@ private:
                 message.reply = &reply;
                 handler->HandleNetMessage(message);
                 // DirectPlay reads the reply after we return; it lives in the peer until the next.
-                replyData = Wide(reply);
+                Widen(reply, "HostNetSession", &replyData);
                 auto* indicate = static_cast<DPNMSG_INDICATE_CONNECT*>(body);
                 indicate->pvReplyData = const_cast<WCHAR*>(replyData.c_str());
                 indicate->dwReplyDataSize = DWORD((replyData.size() + 1) * sizeof(WCHAR));

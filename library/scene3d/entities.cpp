@@ -290,8 +290,12 @@ int32_t DuplicateMesh(int32_t handle) {
     auto copy = std::make_unique<MeshEntity>();
     copy->viewDepth = source->viewDepth;
     copy->inFrustum = source->inFrustum;
-    for (const auto& surface : source->surfaces)
-        copy->surfaces.push_back(CopySurface(*surface, "DuplicateMesh"));
+    // A copy the device could not give buffers would draw nothing: the copy fails instead.
+    for (const auto& surface : source->surfaces) {
+        std::unique_ptr<Surface> surfaceCopy = CopySurface(*surface, "DuplicateMesh");
+        if (!surfaceCopy) return 0;
+        copy->surfaces.push_back(std::move(surfaceCopy));
+    }
     copy->name = source->name;
     // The world matrix is copied as it stands, but the axes are the source's local ones: taken
     // from a child's world matrix they would already hold the parent's turn, which the copy's

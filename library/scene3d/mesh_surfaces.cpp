@@ -67,7 +67,7 @@ std::unique_ptr<Surface> CopySurface(const Surface& source, const char* function
         copy->textureModes[stage] = source.textureModes[stage];
         if (copy->textures[stage]) RetainTexture(copy->textures[stage]);
     }
-    CreateSurfaceBuffers(*copy, function);
+    if (!CreateSurfaceBuffers(*copy, function)) return nullptr;
     return copy;
 }
 

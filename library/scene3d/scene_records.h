@@ -175,6 +175,7 @@ D3DMATERIAL9 WhiteMaterial();
 // Takes the shape's data, creates the managed buffers and computes the bounds. function names the
 // library function traced when a buffer cannot be made or filled (here and below); false then.
 bool FillSurface(Surface& surface, PrimitiveShape shape, const char* function);
+// A copy with buffers of its own (or shared); null when the device refused them.
 std::unique_ptr<Surface> CopySurface(const Surface& source, const char* function);
 void SetStageTexture(Surface& surface, IDirect3DTexture9* texture, int32_t stage, int32_t mode);
 // Surface buffers (surface_buffers.cpp): those of a live surface with the same vertices and

@@ -67,7 +67,7 @@ bool WriteVertices(Surface& surface, const char* function) {
 }
 
 // Buffers of the surface's own; false when the device refused one or its filling.
-bool CreateOwnBuffers(IDirect3DDevice9* device, Surface& surface, const char* function) {
+bool FillOwnBuffers(IDirect3DDevice9* device, Surface& surface, const char* function) {
     HRESULT result = device->CreateVertexBuffer(
         surface.vertexCount * surface.vertexStride, D3DUSAGE_WRITEONLY, kMeshVertexFormat,
         D3DPOOL_MANAGED, surface.vertexBuffer.Receive(), nullptr);
@@ -93,6 +93,15 @@ bool CreateOwnBuffers(IDirect3DDevice9* device, Surface& surface, const char* fu
         surface.indexBuffer->Unlock();
     }
     return true;
+}
+
+// A surface holds a whole pair or none: a refusal half-way lets go of what was made, so neither
+// the drawing nor a later upload meets a vertex buffer without its indices.
+bool CreateOwnBuffers(IDirect3DDevice9* device, Surface& surface, const char* function) {
+    if (FillOwnBuffers(device, surface, function)) return true;
+    surface.vertexBuffer.Reset();
+    surface.indexBuffer.Reset();
+    return false;
 }
 
 // Offers the surface's fresh buffers to later equal surfaces.
@@ -130,7 +139,8 @@ bool CreateSurfaceBuffers(Surface& surface, const char* function) {
 }
 
 bool UploadVertices(Surface& surface, const char* function) {
-    if (!surface.vertexBuffer) return true;
+    // A surface whose buffers were refused earlier gets them now, with the new vertices.
+    if (!surface.vertexBuffer) return CreateSurfaceBuffers(surface, function);
     // Others draw from a shared pair: the surface takes (or finds) a pair for its new vertices.
     if (surface.shared != nullptr && surface.shared->users > 1)
         return CreateSurfaceBuffers(surface, function);

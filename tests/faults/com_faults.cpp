@@ -1,19 +1,20 @@
-// The method-table wrappers behind com_faults.h. Every object of one Direct3D 9 or DirectSound
-// class shares one table in the platform's DLL, so replacing an entry there (the page made
-// writable for the swap, its protection put back after) reaches every call the library makes
+// The record of calls, failures and objects behind com_faults.h, and the Direct3D 9 method-table
+// wrappers (DirectSound, DirectInput, DirectShow and DirectPlay have files of their own). Every
+// object of one class shares one table in the platform's DLL, so replacing an entry there (the page
+// made writable for the swap, its protection put back after) reaches every call the library makes
 // through that interface, D3DX's own calls included, while the library is compiled and linked
 // exactly as in a release build: nothing in it knows the wrappers exist. Compiled as C interfaces
 // so each table is a struct with named entries and no slot number is written by hand.
 #define CINTERFACE
 #define COBJMACROS
 #include "faults/com_faults.h"
+#include "faults/com_table.h"
 
 #include <windows.h>
 #include <d3d9.h>
-#include <mmsystem.h>
-#include <dsound.h>
 
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -28,6 +29,7 @@ struct FaultState {
     std::map<void*, std::string> live;  // object -> kind
     std::map<void*, void*> levels;      // a texture's level surface -> the texture
     bool lost = false;
+    bool waitingForDevice = false;  // nothing counts before the first CreateDevice
 };
 
 FaultState& State() {
@@ -40,6 +42,10 @@ HRESULT Decide(const char* call) {
     FaultState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     if (s.paused) return S_OK;
+    if (s.waitingForDevice) {
+        if (std::strcmp(call, "CreateDevice") != 0) return S_OK;
+        s.waitingForDevice = false;
+    }
     const uint32_t n = ++s.calls[call];
     for (const ScheduledFault& fault : s.schedule) {
         if (fault.call != call || n < fault.first || n >= fault.first + fault.count) continue;
@@ -68,18 +74,6 @@ void Forget(void* object) {
     s.live.erase(object);
     for (auto it = s.levels.begin(); it != s.levels.end();)
         it = it->second == object ? s.levels.erase(it) : std::next(it);
-}
-
-// Replaces one entry of a method table once; the original goes to *original.
-template <class Table, class Entry>
-void Replace(const Table* table, Entry Table::*entry, Entry wrapper, Entry* original) {
-    if (*original != nullptr) return;
-    Entry* slot = const_cast<Entry*>(&(table->*entry));
-    DWORD protection = 0;
-    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
-    *original = *slot;
-    *slot = wrapper;
-    VirtualProtect(slot, sizeof *slot, protection, &protection);
 }
 
 // The originals, one per wrapped entry.
@@ -115,10 +109,6 @@ struct Originals {
     decltype(IDirect3DVertexBuffer9Vtbl::Lock) vertexBufferLock = nullptr;
     decltype(IDirect3DIndexBuffer9Vtbl::Release) indexBufferRelease = nullptr;
     decltype(IDirect3DIndexBuffer9Vtbl::Lock) indexBufferLock = nullptr;
-    decltype(IDirectSound8Vtbl::CreateSoundBuffer) createSoundBuffer = nullptr;
-    decltype(IDirectSoundBufferVtbl::Release) soundBufferRelease = nullptr;
-    decltype(IDirectSoundBufferVtbl::Lock) soundBufferLock = nullptr;
-    decltype(IDirectSoundBufferVtbl::Play) soundBufferPlay = nullptr;
 };
 
 Originals original;
@@ -455,68 +445,31 @@ HRESULT STDMETHODCALLTYPE CreateDevice(IDirect3D9* self, UINT adapter, D3DDEVTYP
     return result;
 }
 
-// ---- DirectSound ---------------------------------------------------------------------------
-
-ULONG STDMETHODCALLTYPE SoundBufferRelease(IDirectSoundBuffer* self) {
-    const ULONG left = original.soundBufferRelease(self);
-    if (left == 0) Forget(self);
-    return left;
-}
-
-HRESULT STDMETHODCALLTYPE SoundBufferLock(IDirectSoundBuffer* self, DWORD offset, DWORD bytes,
-                                          void** first, DWORD* firstBytes, void** second,
-                                          DWORD* secondBytes, DWORD flags) {
-    const HRESULT injected = Decide("IDirectSoundBuffer::Lock");
-    if (FAILED(injected)) return injected;
-    return original.soundBufferLock(self, offset, bytes, first, firstBytes, second, secondBytes,
-                                    flags);
-}
-
-HRESULT STDMETHODCALLTYPE SoundBufferPlay(IDirectSoundBuffer* self, DWORD reserved, DWORD priority,
-                                          DWORD flags) {
-    const HRESULT injected = Decide("IDirectSoundBuffer::Play");
-    if (FAILED(injected)) return injected;
-    return original.soundBufferPlay(self, reserved, priority, flags);
-}
-
-HRESULT STDMETHODCALLTYPE CreateSoundBuffer(IDirectSound8* self, LPCDSBUFFERDESC description,
-                                            IDirectSoundBuffer** buffer, IUnknown* outer) {
-    const HRESULT injected = Decide("CreateSoundBuffer");
-    if (FAILED(injected)) return injected;
-    const HRESULT result = original.createSoundBuffer(self, description, buffer, outer);
-    // The primary buffer belongs to the DirectSound object, lives as long as it and has a
-    // class (and table) of its own: only the sounds' buffers are wrapped and tracked.
-    if (SUCCEEDED(result) && *buffer && !(description->dwFlags & DSBCAPS_PRIMARYBUFFER)) {
-        Replace((*buffer)->lpVtbl, &IDirectSoundBufferVtbl::Release, &SoundBufferRelease,
-                &original.soundBufferRelease);
-        Replace((*buffer)->lpVtbl, &IDirectSoundBufferVtbl::Lock, &SoundBufferLock,
-                &original.soundBufferLock);
-        Replace((*buffer)->lpVtbl, &IDirectSoundBufferVtbl::Play, &SoundBufferPlay,
-                &original.soundBufferPlay);
-        Track(*buffer, "sound buffer");
-    }
-    return result;
-}
-
 }  // namespace
+
+void TrackComObject(void* object, const char* kind) {
+    Track(object, kind);
+}
+
+void ForgetComObject(void* object) {
+    Forget(object);
+}
 
 void InstallComFaults() {
     if (IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION)) {
         Replace(d3d->lpVtbl, &IDirect3D9Vtbl::CreateDevice, &CreateDevice, &original.createDevice);
         IDirect3D9_Release(d3d);
     }
-    // Without an audio device there is no DirectSound object, and the library plays nothing.
-    IDirectSound8* sound = nullptr;
-    if (SUCCEEDED(DirectSoundCreate8(nullptr, &sound, nullptr)) && sound) {
-        Replace(sound->lpVtbl, &IDirectSound8Vtbl::CreateSoundBuffer, &CreateSoundBuffer,
-                &original.createSoundBuffer);
-        IDirectSound8_Release(sound);
-    }
+    InstallSoundFaults();
+    InstallInputFaults();
+    InstallGraphFaults();
+    InstallDirectPlayFaults();
 }
 
-void StartFaultRun(const std::vector<ScheduledFault>& schedule) {
+void StartFaultRun(const std::vector<ScheduledFault>& schedule, bool fromFirstDevice) {
     FaultState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.waitingForDevice = fromFirstDevice;
     s.schedule = schedule;
     s.calls.clear();
     s.injected.clear();
@@ -528,6 +481,11 @@ void StartFaultRun(const std::vector<ScheduledFault>& schedule) {
 
 int32_t ScheduledResult(const char* call) {
     return Decide(call);
+}
+
+bool ComFaultsPaused() {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    return State().paused;
 }
 
 void PauseComFaults(bool paused) {
@@ -564,33 +522,36 @@ bool DeviceLossPending() {
 }
 
 const std::vector<std::string>& WrappedCalls() {
-    static const std::vector<std::string> names = {"CreateDevice",
-                                                   "TestCooperativeLevel",
-                                                   "Reset",
-                                                   "Present",
-                                                   "CreateTexture",
-                                                   "CreateVertexBuffer",
-                                                   "CreateIndexBuffer",
-                                                   "CreateRenderTarget",
-                                                   "CreateDepthStencilSurface",
-                                                   "CreateOffscreenPlainSurface",
-                                                   "GetRenderTargetData",
-                                                   "StretchRect",
-                                                   "SetRenderTarget",
-                                                   "BeginScene",
-                                                   "EndScene",
-                                                   "Clear",
-                                                   "SetRenderState",
-                                                   "SetTexture",
-                                                   "DrawPrimitive",
-                                                   "DrawIndexedPrimitive",
-                                                   "DrawPrimitiveUP",
-                                                   "IDirect3DTexture9::LockRect",
-                                                   "IDirect3DSurface9::LockRect",
-                                                   "IDirect3DVertexBuffer9::Lock",
-                                                   "IDirect3DIndexBuffer9::Lock",
-                                                   "CreateSoundBuffer",
-                                                   "IDirectSoundBuffer::Lock",
-                                                   "IDirectSoundBuffer::Play"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = {"CreateDevice",
+                                        "TestCooperativeLevel",
+                                        "Reset",
+                                        "Present",
+                                        "CreateTexture",
+                                        "CreateVertexBuffer",
+                                        "CreateIndexBuffer",
+                                        "CreateRenderTarget",
+                                        "CreateDepthStencilSurface",
+                                        "CreateOffscreenPlainSurface",
+                                        "GetRenderTargetData",
+                                        "StretchRect",
+                                        "SetRenderTarget",
+                                        "BeginScene",
+                                        "EndScene",
+                                        "Clear",
+                                        "SetRenderState",
+                                        "SetTexture",
+                                        "DrawPrimitive",
+                                        "DrawIndexedPrimitive",
+                                        "DrawPrimitiveUP",
+                                        "IDirect3DTexture9::LockRect",
+                                        "IDirect3DSurface9::LockRect",
+                                        "IDirect3DVertexBuffer9::Lock",
+                                        "IDirect3DIndexBuffer9::Lock"};
+        for (const auto* more : {&SoundWrappedCalls(), &InputWrappedCalls(), &GraphWrappedCalls(),
+                                 &DirectPlayWrappedCalls()})
+            all.insert(all.end(), more->begin(), more->end());
+        return all;
+    }();
     return names;
 }

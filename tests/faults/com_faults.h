@@ -23,9 +23,11 @@ struct ScheduledFault {
 // afterwards, the library's included, all share them). Call once per process.
 void InstallComFaults();
 // Starts a run: counts and tracked objects start over, the schedule is the one given.
-void StartFaultRun(const std::vector<ScheduledFault>& schedule);
+// With fromFirstDevice, calls are neither counted nor failed until the first CreateDevice.
+void StartFaultRun(const std::vector<ScheduledFault>& schedule, bool fromFirstDevice = false);
 // While paused (the test's own read-backs) calls are neither counted nor failed.
 void PauseComFaults(bool paused);
+bool ComFaultsPaused();
 // Counts one call of `call` (a wrapped method or a patched import, import_faults.h) and returns
 // the failure scheduled for it, or 0 to let it through.
 int32_t ScheduledResult(const char* call);

@@ -80,7 +80,10 @@ struct Agent {
         InstallImportFaults();
         RedirectImport("user32.dll", "MessageBoxA", reinterpret_cast<void*>(&AnswerMessageBox));
         SetTraceHandler(&KeepTrace);
-        StartFaultRun(ParseSchedule(plan ? plan : ""));
+        // What a program does before its display mode is its own set-up (the examples write the
+        // files they then load): the library's calls, which the sweep is about, start with the
+        // device.
+        StartFaultRun(ParseSchedule(plan ? plan : ""), true);
         std::atexit(&WriteRecord);
     }
 };

@@ -15,7 +15,7 @@
 namespace {
 
 bool IsSoundCall(const std::string& call) {
-    return call == "CreateSoundBuffer" || call.compare(0, 18, "IDirectSoundBuffer") == 0;
+    return call == "CreateSoundBuffer" || call.compare(0, 12, "IDirectSound") == 0;
 }
 
 std::vector<int32_t> Pick(std::vector<int32_t> results) {
@@ -91,6 +91,11 @@ std::vector<int32_t> ResultsFor(const std::string& call) {
     if (style == "result") return Pick({E_OUTOFMEMORY, E_FAIL, D3DERR_INVALIDCALL});
     if (style == "socket") return Pick({WinsockResult(call), WinsockResult("")});
     if (IsSoundCall(call)) return Pick({int32_t(DSERR_OUTOFMEMORY), int32_t(E_FAIL)});
+    // DirectInput, DirectShow and DirectPlay methods: out of memory, or a plain refusal.
+    if (call.compare(0, 12, "IDirectInput") == 0 || call.compare(0, 12, "IDirectPlay8") == 0 ||
+        call.compare(0, 6, "IMedia") == 0 || call.compare(0, 6, "IBasic") == 0 ||
+        call.compare(0, 13, "IGraphBuilder") == 0)
+        return Pick({E_OUTOFMEMORY, E_FAIL});
     if (call.compare(0, 6, "Create") == 0)
         return Pick({D3DERR_OUTOFVIDEOMEMORY, E_OUTOFMEMORY, D3DERR_DEVICELOST});
     return Pick({D3DERR_DEVICELOST, D3DERR_INVALIDCALL});

@@ -15,12 +15,12 @@ import sys
 FOLDERS = ["graphics", "runtime", "images", "scene3d", "media", "net", "files", "packs", "input"]
 HELPERS = re.compile(r"\b(TraceFailedCall|TraceLastError|TraceSocketFailure|TraceFileError|Traced|"
                      r"Succeeded|AcmSucceeded)\s*\(")
-LITERAL = re.compile(r'"([^"\\]*)"')
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')  # escapes too ("\\*.*")
 CALL = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z0-9_]+)?(\([A-Za-z0-9]+\))?$")
 # Calls named in a record the trace helper takes later (media's read failures), or at the start
 # of a reason kept for the trace ("fread failed " in the pack reader).
 RECORDED = re.compile(r'(?:fail\(\{|\.call = )"([A-Za-z_][A-Za-z0-9_]*)"|"([A-Za-z_]+) failed "')
-SUMMARY = re.compile(r"^  (\S+) in ([A-Za-z0-9_]+)$")
+SUMMARY = re.compile(r"^  (\S+) in ([A-Za-z0-9_/]+)$")  # "HostNetSession/JoinNetSession" too
 
 
 def sources(folder):
@@ -55,7 +55,7 @@ def traced(logs):
     for log in logs:
         with open(log, encoding="utf-8", errors="replace") as f:
             for line in f:
-                match = SUMMARY.match(line.rstrip("\n"))
+                match = SUMMARY.match(line.rstrip("\r\n"))  # Wine writes CR LF
                 if match:
                     pairs.add((match.group(1), match.group(2)))
     return pairs

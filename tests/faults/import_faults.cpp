@@ -22,6 +22,7 @@
 #include <type_traits>
 
 #include "faults/com_faults.h"
+#include "faults/font_faults.h"
 #include "faults/import_faults.h"
 
 namespace {
@@ -29,8 +30,10 @@ namespace {
 // Result: returns the scheduled HRESULT. Null: null or 0, with the error numbers set. Stream: as
 // Null, and the stream (the last argument) marked failed as a real read or write error marks it.
 // Socket: SOCKET_ERROR (INVALID_SOCKET for a call that makes a socket), the scheduled result's
-// Winsock error number left for WSAGetLastError.
-enum class Failure { Result, Null, Stream, Socket };
+// Winsock error number left for WSAGetLastError. Invalid: as Null, but the all-ones value the
+// function fails with (INVALID_HANDLE_VALUE, INVALID_FILE_ATTRIBUTES, fseek's and ftell's -1).
+// Code: a Winsock call that returns its error number itself (WSAStartup, getaddrinfo).
+enum class Failure { Result, Null, Stream, Socket, Invalid, Code };
 
 // The Win32 error number behind a result: the low word of a FACILITY_WIN32 result, else itself.
 DWORD Win32Error(int32_t result) {
@@ -42,6 +45,10 @@ DWORD Win32Error(int32_t result) {
 // function would leave.
 template <class R>
 R FailWith(Failure failure, int32_t result) {
+    if (failure == Failure::Code) {
+        WSASetLastError(int(Win32Error(result)));
+        if constexpr (std::is_integral_v<R>) return R(Win32Error(result));
+    }
     if (failure == Failure::Socket) {
         WSASetLastError(int(Win32Error(result)));
         if constexpr (std::is_pointer_v<R>) {
@@ -54,9 +61,9 @@ R FailWith(Failure failure, int32_t result) {
     errno = EACCES;
     _doserrno = Win32Error(result);
     if constexpr (std::is_pointer_v<R>) {
-        return nullptr;
+        return failure == Failure::Invalid ? reinterpret_cast<R>(intptr_t(-1)) : nullptr;
     } else {
-        return failure == Failure::Result ? R(result) : R{};
+        return failure == Failure::Result ? R(result) : failure == Failure::Invalid ? R(-1) : R{};
     }
 }
 
@@ -75,12 +82,18 @@ struct Hook;
 
 template <int Id, class R, class... A>
 struct Hook<Id, R(A...)> {
+    using Then = void (*)(R, A...);
     static inline R (*original)(A...) = nullptr;
     static inline const char* name = nullptr;
     static inline Failure failure = Failure::Result;
+    static inline Then then = nullptr;  // told of each call let through, with its result
     static R Call(A... arguments) {
         const int32_t result = ScheduledResult(name);
-        if (result == 0) return original(arguments...);
+        if (result == 0) {
+            const R returned = original(arguments...);
+            if (then != nullptr) then(returned, arguments...);
+            return returned;
+        }
         if (failure == Failure::Stream) MarkStreamFailed(arguments...);
         return FailWith<R>(failure, result);
     }
@@ -95,16 +108,20 @@ struct Import {
 };
 
 template <int Id, class F>
-Import Entry(const char* dll, const char* name, Failure failure) {
+Import Entry(const char* dll, const char* name, Failure failure,
+             typename Hook<Id, F>::Then then = nullptr) {
     using H = Hook<Id, F>;
     H::name = name;
     H::failure = failure;
+    H::then = then;
     return {dll, name, reinterpret_cast<void*>(&H::Call), reinterpret_cast<void**>(&H::original),
             failure};
 }
 
 #define ARDELIX_IMPORT(dll, function, failure) \
     Entry<__COUNTER__, decltype(function)>(dll, #function, Failure::failure)
+#define ARDELIX_IMPORT_THEN(dll, function, failure, then) \
+    Entry<__COUNTER__, decltype(function)>(dll, #function, Failure::failure, then)
 
 const std::vector<Import>& Imports() {
     static const std::vector<Import> imports = {
@@ -116,13 +133,28 @@ const std::vector<Import>& Imports() {
         ARDELIX_IMPORT("d3dx9", D3DXCreateTexture, Result),
         ARDELIX_IMPORT("d3dx9", D3DXLoadSurfaceFromSurface, Result),
         ARDELIX_IMPORT("d3dx9", D3DXSaveSurfaceToFileA, Result),
-        ARDELIX_IMPORT("d3dx9", D3DXCreateFontA, Result),
+        ARDELIX_IMPORT_THEN("d3dx9", D3DXCreateFontA, Result, &PauseFaultsInsideTextDrawing),
         ARDELIX_IMPORT("d3dx9", D3DXCreateRenderToSurface, Result),
         ARDELIX_IMPORT("d3dx9", D3DXLoadMeshFromXA, Result),
         ARDELIX_IMPORT("d3dx9", D3DXComputeNormals, Result),
         ARDELIX_IMPORT("msvcrt", fopen, Null),
         ARDELIX_IMPORT("msvcrt", fread, Stream),
         ARDELIX_IMPORT("msvcrt", fwrite, Stream),
+        ARDELIX_IMPORT("msvcrt", fseek, Invalid),
+        ARDELIX_IMPORT("msvcrt", ftell, Invalid),
+        // The files folder's own calls: folders, copies, deletions, listings, temporary names.
+        ARDELIX_IMPORT("kernel32", CopyFileA, Null),
+        ARDELIX_IMPORT("kernel32", CreateDirectoryA, Null),
+        ARDELIX_IMPORT("kernel32", RemoveDirectoryA, Null),
+        ARDELIX_IMPORT("kernel32", DeleteFileA, Null),
+        ARDELIX_IMPORT("kernel32", SetCurrentDirectoryA, Null),
+        ARDELIX_IMPORT("kernel32", GetTempFileNameA, Null),
+        ARDELIX_IMPORT("kernel32", GetFileAttributesA, Invalid),
+        ARDELIX_IMPORT("kernel32", FindFirstFileA, Invalid),
+        ARDELIX_IMPORT("kernel32", FindNextFileA, Null),
+        ARDELIX_IMPORT("kernel32", MultiByteToWideChar, Null),
+        ARDELIX_IMPORT("gdi32", CreateCompatibleDC, Null),
+        ARDELIX_IMPORT("gdi32", CreateDIBSection, Null),
         ARDELIX_IMPORT("avifil32", AVIStreamOpenFromFileA, Result),
         ARDELIX_IMPORT("avifil32", AVIStreamInfoA, Result),
         ARDELIX_IMPORT("avifil32", AVIStreamReadFormat, Result),
@@ -130,9 +162,12 @@ const std::vector<Import>& Imports() {
         ARDELIX_IMPORT("avifil32", AVIStreamGetFrame, Null),
         ARDELIX_IMPORT("ole32", CoCreateInstance, Result),
         ARDELIX_IMPORT("dsound", DirectSoundCreate, Result),
+        ARDELIX_IMPORT("dsound", DirectSoundEnumerateA, Result),
         ARDELIX_IMPORT("dinput8", DirectInput8Create, Result),
         // The own network transport's calls that make, bind and use its sockets. The waits
         // (WSAPoll) and the search datagrams are left alone: a failed wait is tried again at once.
+        ARDELIX_IMPORT("ws2_32", WSAStartup, Code),
+        ARDELIX_IMPORT("ws2_32", getaddrinfo, Code),
         ARDELIX_IMPORT("ws2_32", socket, Socket),
         ARDELIX_IMPORT("ws2_32", bind, Socket),
         ARDELIX_IMPORT("ws2_32", listen, Socket),
@@ -145,6 +180,7 @@ const std::vector<Import>& Imports() {
 }
 
 #undef ARDELIX_IMPORT
+#undef ARDELIX_IMPORT_THEN
 
 const Import* FindImport(const char* dll, const char* name) {
     for (const Import& import : Imports()) {
@@ -226,9 +262,9 @@ const std::vector<std::string>& PatchedImports() {
 std::string ImportFailureStyle(const std::string& name) {
     for (const Import& import : Imports()) {
         if (name == import.name)
-            return import.failure == Failure::Result   ? "result"
-                   : import.failure == Failure::Socket ? "socket"
-                                                       : "null";
+            return import.failure == Failure::Result                                      ? "result"
+                   : import.failure == Failure::Socket || import.failure == Failure::Code ? "socket"
+                                                                                          : "null";
     }
     return "";
 }

@@ -1,6 +1,6 @@
 // Imported platform functions that fail on schedule, for tests: the k-th call of a chosen D3DX,
-// C runtime file, Video for Windows, COM, DirectSound, DirectInput or Winsock function fails with a
-// chosen result, counted and scheduled together with the method-table wrappers (com_faults.h).
+// C runtime file, folder, Video for Windows, GDI, COM, DirectSound, DirectInput or Winsock function
+// fails with a chosen result, counted and scheduled with the method-table wrappers (com_faults.h).
 #pragma once
 
 #include <string>
@@ -19,7 +19,8 @@ void* RedirectImport(const char* dll, const char* name, void* replacement);
 const std::vector<std::string>& PatchedImports();
 
 // How a failing import of that name reports failure: "result" (returns the scheduled HRESULT),
-// "null" (returns null or 0 with the error numbers, errno and the C runtime's file error flag
-// set from the result) or "socket" (SOCKET_ERROR or INVALID_SOCKET, the Winsock error number
-// from the result); "" for a name that is not an import.
+// "null" (returns null, 0 or the all-ones failure value with the error numbers, errno and the C
+// runtime's file error flag set from the result) or "socket" (SOCKET_ERROR or INVALID_SOCKET, or
+// the Winsock error number itself for the calls that return it, taken from the result); "" for a
+// name that is not an import.
 std::string ImportFailureStyle(const std::string& name);

@@ -16,6 +16,7 @@
 #include "ardelix/packs.h"
 #include "ardelix/scene3d.h"
 #include "ardelix/sound.h"
+#include "faults/com_faults.h"
 #include "packs/pack_writer.h"
 #include "support/test_pictures.h"
 #include "support/test_sounds.h"
@@ -77,6 +78,15 @@ bool CopyFixture(const char* variable, const char* name, std::string* why) {
     if (CopyFileA(path.c_str(), name, FALSE)) return true;
     *why = "no fixture " + path;
     return false;
+}
+
+// The script's own look at a path. FileKind answers a failed look as a missing path, by design
+// without a trace, so the looks that check the round are not failed.
+int32_t Look(const char* path) {
+    PauseComFaults(true);
+    const int32_t kind = FileKind(path);
+    PauseComFaults(false);
+    return kind;
 }
 
 }  // namespace
@@ -154,6 +164,10 @@ void MediaScript::Make() {
             terrain = 0;
         }
     }
+    if (!folders) {
+        folders = FolderRound();
+        if (!folders) Record("folder round");
+    }
     if (!streamRoundTrip) {
         const int32_t out = OpenFileForWriting("numbers.bin");
         if (out != 0) {
@@ -171,6 +185,37 @@ void MediaScript::Make() {
     }
 }
 
+// Every step through the library; a step that fails (traced there) fails the round, and the next
+// round first clears what the last one left. The way back to the run's folder is the script's
+// own, unfailed, so a failure never leaves the rest of the run in the wrong folder.
+bool MediaScript::FolderRound() {
+    if (Look("box\\copy.tga") == 1) EraseFile("box\\copy.tga");
+    if (Look("box") == 2 && !DeleteDirectory("box")) return false;
+    if (!MakeDirectory("box") || !DuplicateFile("pic.tga", "box\\copy.tga")) return false;
+    bool listed = false;
+    const int32_t listing = OpenDirectory("box");
+    if (listing == 0) return false;
+    for (EngineString name = NextDirectoryEntry(listing); name.Length() > 0;
+         name = NextDirectoryEntry(listing))
+        listed = listed || name == EngineString("copy.tga");
+    CloseDirectory(listing);
+    const int32_t length = FileLength("box\\copy.tga");
+    char start[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, start);
+    bool entered = ChangeDirectory("box");
+    if (entered) {
+        entered = Look("copy.tga") == 1;
+        PauseComFaults(true);
+        SetCurrentDirectoryA(start);
+        PauseComFaults(false);
+    }
+    const int32_t temp = CreateTempFile();
+    if (temp != 0) CloseStream(temp);
+    EraseFile("box\\copy.tga");
+    return listed && entered && temp != 0 && length > 0 && Look("box\\copy.tga") == 0 &&
+           DeleteDirectory("box") && Look("box") == 0;
+}
+
 void MediaScript::Draw(int frame, bool takeScreenshot) {
     UpdateScene();
     if (terrain) DrawTerrain(terrain);
@@ -186,9 +231,23 @@ void MediaScript::Draw(int frame, bool takeScreenshot) {
         for (const int32_t sound : {wav, ogg, mp3})
             if (sound) StartSound(sound);
     }
+    if (frame == 3) {
+        for (const int32_t sound : {wav, ogg, mp3}) {
+            if (!sound) continue;
+            SetSoundVolume(sound, 0.8f);
+            SetSoundPan(sound, -0.25f);
+            SetSoundFrequency(sound, 22050);
+            IsChannelActive(sound);
+            SuspendChannel(sound);
+            ContinueChannel(sound);
+            IsChannelActive(sound);
+        }
+    }
     if (takeScreenshot && !screenshot) {
         SaveScreenshotNumbered("shot.bmp");
+        PauseComFaults(true);  // the script's own look, not the library's
         screenshot = GetFileAttributesA("shot0000.bmp") != INVALID_FILE_ATTRIBUTES;
+        PauseComFaults(false);
         if (!screenshot) Record("SaveScreenshotNumbered");
     }
 }
@@ -205,15 +264,19 @@ std::vector<std::string> MediaScript::Missing() const {
                                                  {"model", model},
                                                  {"terrain", terrain},
                                                  {"stream", streamRoundTrip},
-                                                 {"screenshot", screenshot}};
+                                                 {"screenshot", screenshot},
+                                                 {"folders", folders}};
     for (const auto& [name, done] : made)
         if (!done) missing.push_back(name);
     return missing;
 }
 
 void MediaScript::Release() {
-    for (const int32_t sound : {wav, ogg, mp3})
-        if (sound) ReleaseSound(sound);
+    for (const int32_t sound : {wav, ogg, mp3}) {
+        if (!sound) continue;
+        HaltChannel(sound);
+        ReleaseSound(sound);
+    }
     for (const int32_t movie : {gif, avi})
         if (movie) ReleaseMovie(movie);
     UnmountPack();

@@ -1,17 +1,18 @@
 // The platform saying no: a scripted program runs in a child process once per (call, k) with the
-// k-th call of a Direct3D or DirectSound method (com_faults) or of an imported D3DX, file, movie,
-// COM, creation or socket function (import_faults) failing. Four scripts: 2D (a display mode, a
-// picture, a render image, a font, a sound, frames of sprites, rectangles and text), 3D (a lit
-// scene of meshes and terrain), media (sounds, movies, a picture file, a stream, a screenshot, a
-// pack, an .X model and a height terrain) and network (a session hosted on 127.0.0.1 that another
+// k-th call of a Direct3D, DirectSound, DirectInput or DirectShow method (com_faults and its
+// siblings) or of an imported D3DX, file, folder, movie, COM, creation or socket function
+// (import_faults) failing. Four scripts: 2D (a display mode, a picture, a render image, a font, a
+// sound, frames of sprites, rectangles and text), 3D (a lit scene of meshes and terrain), media
+// (sounds turned every way, movies, a picture file, a stream, a screenshot, a pack, an .X model, a
+// height terrain and folder work) and network (a session hosted on 127.0.0.1 that another
 // process joins; a failed read or send drops that player with a trace, anything else is got over).
 // Each run must end normally, leave the failed call's own trace line, leave no COM object alive
 // after shutdown, and, the failure being transient, get everything made by retrying: a failed make
-// is tried again, a lost device is reset (Reset failing a few times first in some runs, or for ever
-// while the user closes the window), and the 2D and 3D runs finish on the same last frame as an
-// undisturbed run. The test command fails the middle call of each call once, in the first script
-// that reaches it; scripts/faults sets ARDELIX_FAULT_SWEEP=full, every k up to 64 per call (64
-// evenly spaced beyond), more results.
+// is tried again, the input devices are open again before shutdown, a lost device is reset (Reset
+// failing a few times first in some runs, or for ever while the user closes the window), and the
+// 2D and 3D runs finish on the same last frame as an undisturbed run. The test command fails the
+// middle call of each call once, in the first script that reaches it; scripts/faults sets
+// ARDELIX_FAULT_SWEEP=full, every k up to 64 per call (64 evenly spaced beyond), more results.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <d3d9.h>
@@ -108,11 +109,7 @@ void Draw2D(const Scene& s) {
     DrawRectangle(10, 70, 40, 20, 1);
     if (s.font) {
         (SelectFont)(s.font);
-        // D3DX makes and fills its glyph textures inside the text drawing, and Wine's d3dx9 reads
-        // through a null pointer when either fails there: those calls run unfailed and uncounted.
-        PauseComFaults(true);
         DrawTextAt(60, 70, "Ab", 0, 0);
-        PauseComFaults(false);
     }
 }
 
@@ -310,6 +307,9 @@ TEST(PlatformFaultChild, ScriptedRun) {
         if (mode == kMedia && frame >= kFrames && media.Missing().empty()) break;
     }
     const bool lostAtEnd = DeviceLossPending();
+    size_t inputDevices = 0;
+    for (const std::string& kind : LiveComObjects())
+        inputDevices += kind == "input device";
     if (scene.sound) ReleaseSound(scene.sound);
     media.Release();
     ShutdownDevices();
@@ -320,7 +320,7 @@ TEST(PlatformFaultChild, ScriptedRun) {
     std::ofstream report(reportPath);
     report << "entered " << entered << "\nframe " << hash << "\nretries "
            << scene.retries + media.FailedMakes().size() << "\npumpEnded " << pumpEnded
-           << "\nlostAtEnd " << lostAtEnd << "\n";
+           << "\nlostAtEnd " << lostAtEnd << "\ninputDevices " << inputDevices << "\n";
     WriteRunRecord(report, live, trace.Lines());
     for (const std::string& made : media.FailedMakes())
         report << "failedMake " << made << "\n";
@@ -375,6 +375,14 @@ std::vector<uint32_t> SampleCalls(uint32_t n) {
         ks.push_back(k);
     if (ks.back() != n) ks.push_back(n);
     return ks;
+}
+
+// In the media run the Ogg decoder, linked into the program, seeks through the same fseek and
+// ftell entries as the library and gets over a refused seek by reading the file straight
+// through: those k are not the library's, whose own are pinned below.
+bool SweptIn(const std::string& call, Mode mode) {
+    if (mode == kMedia && (call == "fseek" || call == "ftell")) return false;
+    return Swept(call);
 }
 
 // Every call a schedule may name: the method-table wrappers and the patched imports, or only
@@ -454,10 +462,12 @@ std::string TracedFunction(const std::string& line) {
 }
 
 // Wine's DirectPlay refuses to host or connect, and the library then goes over its own
-// transport: the line that says so is in every network run.
+// transport: the line that says so is in every network run. A name DirectPlay could not be given
+// (only its path converts names to wide text) ends that path the same way.
 bool DirectPlayRefusal(const std::string& line) {
     return line.find("IDirectPlay8Peer::Host failed") != std::string::npos ||
-           line.find("IDirectPlay8Peer::Connect failed") != std::string::npos;
+           line.find("IDirectPlay8Peer::Connect failed") != std::string::npos ||
+           line.find("MultiByteToWideChar failed") != std::string::npos;
 }
 
 // The media run's makes that return their failure value: the function and subject a trace line
@@ -478,7 +488,15 @@ const Make kMakes[] = {{"LoadMovieFile", "", "LoadMovieFile"},
                        {"OpenFileForWriting", "", "OpenFileForWriting"},
                        {"OpenFileForReading", "", "stream round trip"},
                        {"WriteStream", "", "stream round trip"},
-                       {"ReadStream", "", "stream round trip"}};
+                       {"ReadStream", "", "stream round trip"},
+                       {"MakeDirectory", "", "folder round"},
+                       {"DuplicateFile", "", "folder round"},
+                       {"OpenDirectory", "", "folder round"},
+                       {"FileLength", "", "folder round"},
+                       {"ChangeDirectory", "", "folder round"},
+                       {"CreateTempFile", "", "folder round"},
+                       {"EraseFile", "", "folder round"},
+                       {"DeleteDirectory", "", "folder round"}};
 
 // Checks one faulted run against the undisturbed one.
 void CheckRun(const Report& run, const Report& clean, Mode mode,
@@ -532,6 +550,11 @@ void CheckRun(const Report& run, const Report& clean, Mode mode,
         EXPECT_EQ(run.values.at("alone"), "1") << run.text;
         return;
     }
+    // The input devices the undisturbed run had open before shutdown are open again: a device
+    // refused once is opened again later.
+    EXPECT_EQ(run.values.at("inputDevices"), clean.values.at("inputDevices"))
+        << "input devices open before shutdown\n"
+        << run.text;
     if (mode != kMedia) {
         EXPECT_EQ(run.values.at("frame"), clean.values.at("frame"))
             << "the last frame differs from the undisturbed run's\n"
@@ -585,7 +608,7 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
     std::vector<ScheduledFault> faults;
     for (const std::string& call : InjectableCalls()) {
         const auto reached = clean.calls.find(call);
-        if (reached == clean.calls.end() || !Swept(call)) continue;
+        if (reached == clean.calls.end() || !SweptIn(call, mode)) continue;
         // The test command fails a call in the first mode that reaches it only.
         bool earlier = false;
         for (int m = 0; m < mode && !FullSweep(); ++m)
@@ -599,19 +622,39 @@ TEST_P(PlatformFaults, EveryCallFailsCleanly) {
     std::vector<std::string> cases;
     for (const std::vector<ScheduledFault>& schedule : schedules)
         cases.push_back(CaseText(mode, schedule));
-    const std::vector<Report> runs = RunChildren(cases);
+    std::vector<Report> runs = RunChildren(cases);
+    // Each scheduled failure happened: the run reached the k-th call.
+    const auto expectCame = [](const Report& run, const ScheduledFault& fault) {
+        const std::string injected = fault.call + "#" + std::to_string(fault.first);
+        EXPECT_NE(std::find(run.injected.begin(), run.injected.end(), injected), run.injected.end())
+            << injected << " never came\n"
+            << run.text;
+    };
+    std::vector<std::vector<ScheduledFault>> alone;
     for (size_t i = 0; i < cases.size(); ++i) {
         CheckRun(runs[i], clean, mode, schedules[i]);
-        // Each scheduled failure happened: the run reached the k-th call.
         for (const ScheduledFault& fault : schedules[i]) {
             const std::string injected = fault.call + "#" + std::to_string(fault.first);
-            EXPECT_NE(std::find(runs[i].injected.begin(), runs[i].injected.end(), injected),
-                      runs[i].injected.end())
-                << injected << " never came\n"
-                << runs[i].text;
+            const bool came = std::find(runs[i].injected.begin(), runs[i].injected.end(),
+                                        injected) != runs[i].injected.end();
+            // In a shared run another failure may end a make before it reaches a call (a sound
+            // whose graph was never made renders no file): that failure runs again alone.
+            if (!came && schedules[i].size() > 1)
+                alone.push_back({fault});
+            else
+                expectCame(runs[i], fault);
         }
     }
-    std::printf("%s: %zu faulted runs, %zu failures\n", kModeName[mode], cases.size(),
+    std::vector<std::string> aloneCases;
+    for (const std::vector<ScheduledFault>& schedule : alone)
+        aloneCases.push_back(CaseText(mode, schedule));
+    const std::vector<Report> aloneRuns = RunChildren(aloneCases);
+    for (size_t i = 0; i < alone.size(); ++i) {
+        CheckRun(aloneRuns[i], clean, mode, alone[i]);
+        expectCame(aloneRuns[i], alone[i][0]);
+    }
+    runs.insert(runs.end(), aloneRuns.begin(), aloneRuns.end());
+    std::printf("%s: %zu faulted runs, %zu failures\n", kModeName[mode], runs.size(),
                 faults.size());
     PrintTracedSites(kModeName[mode], runs);
 }
@@ -681,6 +724,19 @@ const Regression kRegressions[] = {
     {kNet, {"recv", 6, 1, WinsockResult("recv")}},
     {kNet, {"send", 3, 1, WinsockResult("send")}},
     {kNetJoin, {"socket", 1, 1, WinsockResult("socket")}},
+    // A stream whose length could not be measured was opened anyway and answered its size and
+    // end wrongly; a file length that could not be measured was 0 without a line (the media
+    // run's fseek 3 to 6 and second ftell are the Ogg decoder's own). A mouse refused at its
+    // creation or set-up stayed closed for the whole display mode: the sample's own cases.
+    {kMedia, {"fseek", 7, 1, int32_t(0x80070005)}},
+    {kMedia, {"fseek", 8, 1, int32_t(0x80070005)}},
+    {kMedia, {"ftell", 3, 1, int32_t(0x80070005)}},
+    {kMedia, {"ftell", 8, 1, int32_t(0x80070005)}},
+    // The screenshot's probe for a free name took a refused look for a free name, and could
+    // overwrite a file it could not see.
+    {kMedia, {"GetFileAttributesA", 2, 1, int32_t(0x80070005)}},
+    // DirectPlay was given an empty player name when the conversion to wide text failed.
+    {kNet, {"MultiByteToWideChar", 1, 1, int32_t(0x80070005)}},
 };
 
 TEST(PlatformFaultsRegressions, FailuresOnceMishandledFailCleanly) {

@@ -97,6 +97,9 @@ std::vector<ProgramRun> RunCases(const std::vector<Case>& cases) {
                                   std::vector<std::pair<std::string, std::string>>{
                                       {"ARDELIX_FAULT_PLAN", ScheduleText(cases[i].schedule)},
                                       {"ARDELIX_EXAMPLE_FRAMES", kFrames},
+                                      // Temporary files go to the run's own folder too.
+                                      {"TMP", folders.back()},
+                                      {"TEMP", folders.back()},
                                       {"ARDELIX_EXAMPLE_SCREENSHOT", "last_frame.bmp"}});
         }
         for (size_t i = 0; i < children.size(); ++i) {
@@ -237,6 +240,39 @@ TEST(ProgramFaults, EveryExampleGetsOverEachFailedCall) {
         reports.push_back(&runs[i].report);
     }
     PrintTracedSites("programs", cases.size(), reached, reports);
+}
+
+// Failures the full sweep found mishandled once, each fixed in the library and run by the test
+// command too (its own sample fails other k). The k are those of the programs as they stand; a
+// change to an example may move a case to another call, which the checks still hold to the same
+// rules.
+struct ProgramRegression {
+    const char* program;
+    ScheduledFault fault;
+};
+const ProgramRegression kProgramRegressions[] = {
+    // A copied mesh whose index buffer was refused kept its vertex buffer alone, and the next
+    // vertex upload offered the half pair for sharing through a null index buffer (a crash).
+    {"scene3d", {"CreateIndexBuffer", 14, 1, D3DERR_OUTOFVIDEOMEMORY}},
+};
+
+TEST(ProgramFaults, FailuresOnceMishandledFailCleanly) {
+    const std::vector<ProgramRun>& clean = CleanRuns();
+    std::vector<Case> cases;
+    std::vector<uint32_t> counts;
+    for (const ProgramRegression& regression : kProgramRegressions)
+        for (size_t p = 0; p < std::size(kPrograms); ++p)
+            if (std::string(kPrograms[p].name) == regression.program) {
+                cases.push_back({&kPrograms[p], {regression.fault}});
+                const auto n = clean[p].report.calls.find(regression.fault.call);
+                counts.push_back(n == clean[p].report.calls.end() ? 0 : n->second);
+            }
+    ASSERT_EQ(cases.size(), std::size(kProgramRegressions));
+    const std::vector<ProgramRun> runs = RunCases(cases);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CheckExampleRun(cases[i], runs[i], counts[i]);
+        EXPECT_EQ(runs[i].report.injected.size(), 1u) << runs[i].report.text;
+    }
 }
 
 // ---- The scripted game session (driven by game_session_faults.py) ----------------------------
