@@ -66,7 +66,14 @@ bool DeleteDirectory(const EngineString& path) {
 
 int32_t FileKind(const EngineString& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Nothing there is the answer 0 gives; a refused look (no access, the disk gone) gives the
+        // same 0 but says so, as the name may well exist.
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            TraceFailedCall("GetFileAttributesA", ResultFromWin32(error), "FileKind", path.c_str());
+        return 0;
+    }
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? 2 : 1;
 }
 

@@ -30,11 +30,17 @@ void SelectBackBuffer() {
     if (!device) return;
     ComOwner<IDirect3DSurface9> back;
     HRESULT result = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.Receive());
-    if (SUCCEEDED(result)) result = device->SetRenderTarget(0, back.Get());
+    if (FAILED(result)) {
+        TraceFailedCall("GetBackBuffer", result, "SetDrawTarget");
+        return;
+    }
+    result = device->SetRenderTarget(0, back.Get());
     if (FAILED(result)) TraceFailedCall("SetRenderTarget", result, "SetDrawTarget");
     // SetRenderTarget resets the viewport to the whole target; keep the one the program chose.
     const D3DVIEWPORT9& viewport = GraphicsDevice().viewport;
-    if (viewport.Width != 0 && viewport.Height != 0) device->SetViewport(&viewport);
+    if (viewport.Width == 0 || viewport.Height == 0) return;
+    result = device->SetViewport(&viewport);
+    if (FAILED(result)) TraceFailedCall("SetViewport", result, "SetDrawTarget");
 }
 
 }  // namespace

@@ -403,9 +403,48 @@ HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETY
     return original.drawPrimitiveUp(self, type, count, data, stride);
 }
 
+// Device methods that make nothing and only fail on schedule (state setters, queries) share one
+// wrapper shape; Id keeps two of one signature apart.
+template <int Id, class Entry>
+struct PlainMethod;
+
+template <int Id, class R, class... A>
+struct PlainMethod<Id, R(STDMETHODCALLTYPE*)(IDirect3DDevice9*, A...)> {
+    static inline R(STDMETHODCALLTYPE* original)(IDirect3DDevice9*, A...) = nullptr;
+    static inline const char* name = nullptr;
+    static R STDMETHODCALLTYPE Call(IDirect3DDevice9* self, A... arguments) {
+        // D3DX asks the device too (the display mode while making a font): only the program's
+        // own calls are counted and failed.
+        if (CalledFromProgram(__builtin_return_address(0))) {
+            const HRESULT injected = Decide(name);
+            if (FAILED(injected)) return injected;
+        }
+        return original(self, arguments...);
+    }
+};
+
+template <int Id, class Entry>
+void WrapPlain(const IDirect3DDevice9Vtbl* table, Entry IDirect3DDevice9Vtbl::*entry,
+               const char* name) {
+    using Method = PlainMethod<Id, Entry>;
+    Method::name = name;
+    Replace(table, entry, &Method::Call, &Method::original);
+}
+
+#define ARDELIX_WRAP_PLAIN(method) \
+    WrapPlain<__COUNTER__>(table, &IDirect3DDevice9Vtbl::method, #method)
+
 void WrapDevice(IDirect3DDevice9* device) {
     const IDirect3DDevice9Vtbl* table = device->lpVtbl;
     using T = IDirect3DDevice9Vtbl;
+    ARDELIX_WRAP_PLAIN(SetViewport);
+    ARDELIX_WRAP_PLAIN(SetSamplerState);
+    ARDELIX_WRAP_PLAIN(SetTextureStageState);
+    ARDELIX_WRAP_PLAIN(LightEnable);
+    ARDELIX_WRAP_PLAIN(SetLight);
+    ARDELIX_WRAP_PLAIN(GetDeviceCaps);
+    ARDELIX_WRAP_PLAIN(GetDisplayMode);
+    ARDELIX_WRAP_PLAIN(GetBackBuffer);
     Replace(table, &T::Release, &DeviceRelease, &original.deviceRelease);
     Replace(table, &T::TestCooperativeLevel, &TestCooperativeLevel, &original.testCooperativeLevel);
     Replace(table, &T::Reset, &Reset, &original.reset);
@@ -430,6 +469,8 @@ void WrapDevice(IDirect3DDevice9* device) {
     Replace(table, &T::DrawIndexedPrimitive, &DrawIndexedPrimitive, &original.drawIndexedPrimitive);
     Replace(table, &T::DrawPrimitiveUP, &DrawPrimitiveUP, &original.drawPrimitiveUp);
 }
+
+#undef ARDELIX_WRAP_PLAIN
 
 HRESULT STDMETHODCALLTYPE CreateDevice(IDirect3D9* self, UINT adapter, D3DDEVTYPE type, HWND window,
                                        DWORD flags, D3DPRESENT_PARAMETERS* parameters,
@@ -547,7 +588,15 @@ const std::vector<std::string>& WrappedCalls() {
                                         "IDirect3DTexture9::LockRect",
                                         "IDirect3DSurface9::LockRect",
                                         "IDirect3DVertexBuffer9::Lock",
-                                        "IDirect3DIndexBuffer9::Lock"};
+                                        "IDirect3DIndexBuffer9::Lock",
+                                        "SetViewport",
+                                        "SetSamplerState",
+                                        "SetTextureStageState",
+                                        "LightEnable",
+                                        "SetLight",
+                                        "GetDeviceCaps",
+                                        "GetDisplayMode",
+                                        "GetBackBuffer"};
         for (const auto* more : {&SoundWrappedCalls(), &InputWrappedCalls(), &GraphWrappedCalls(),
                                  &DirectPlayWrappedCalls()})
             all.insert(all.end(), more->begin(), more->end());

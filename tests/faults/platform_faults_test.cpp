@@ -306,6 +306,12 @@ TEST(PlatformFaultChild, ScriptedRun) {
         PresentFrame();
         if (mode == kMedia && frame >= kFrames && media.Missing().empty()) break;
     }
+    // A loss in the last frame is got over by the frames a program goes on with.
+    for (int extra = 0;
+         entered && closeAfter.empty() && DeviceLossPending() && extra < kRetryFrames; ++extra) {
+        PumpFrame();
+        PresentFrame();
+    }
     const bool lostAtEnd = DeviceLossPending();
     size_t inputDevices = 0;
     for (const std::string& kind : LiveComObjects())
