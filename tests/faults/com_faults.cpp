@@ -123,8 +123,12 @@ ULONG STDMETHODCALLTYPE TextureRelease(IDirect3DTexture9* self) {
 
 HRESULT STDMETHODCALLTYPE TextureLockRect(IDirect3DTexture9* self, UINT level,
                                           D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    const HRESULT injected = Decide("IDirect3DTexture9::LockRect");
-    if (FAILED(injected)) return injected;
+    // D3DX's loaders lock what they fill as well; a refusal there reaches the library as the
+    // loader's own failure, which the import wrappers fail directly.
+    if (CalledFromProgram(__builtin_return_address(0))) {
+        const HRESULT injected = Decide("IDirect3DTexture9::LockRect");
+        if (FAILED(injected)) return injected;
+    }
     return original.textureLockRect(self, level, locked, rect, flags);
 }
 
@@ -143,8 +147,10 @@ ULONG STDMETHODCALLTYPE SurfaceRelease(IDirect3DSurface9* self) {
 
 HRESULT STDMETHODCALLTYPE SurfaceLockRect(IDirect3DSurface9* self, D3DLOCKED_RECT* locked,
                                           const RECT* rect, DWORD flags) {
-    const HRESULT injected = Decide("IDirect3DSurface9::LockRect");
-    if (FAILED(injected)) return injected;
+    if (CalledFromProgram(__builtin_return_address(0))) {
+        const HRESULT injected = Decide("IDirect3DSurface9::LockRect");
+        if (FAILED(injected)) return injected;
+    }
     return original.surfaceLockRect(self, locked, rect, flags);
 }
 
