@@ -64,9 +64,9 @@ int32_t GetPackEntryCount(const ResourcePack* pack);
 /// whose one leading and one trailing backslash are ignored), its data loaded; -1 if not found or
 /// memory runs out.
 int32_t FindPackEntry(ResourcePack* pack, const char* name);
-/// Loads one entry or AllEntries; returns the argument, or -1 when out of range, closed or memory
-/// runs out (entries loaded before then stay loaded). An entry whose bytes are damaged stays
-/// unloaded (its data reads null).
+/// Loads one entry or AllEntries; returns the argument, or -1 when out of range, closed, memory
+/// runs out or a read of the file fails (traced; entries loaded before then stay loaded). An entry
+/// whose bytes are damaged stays unloaded (its data reads null).
 int32_t LoadPackEntry(ResourcePack* pack, int32_t index);
 /// The loaded bytes (a "1.03" entry is loaded first), or null. Owned by the pack.
 const uint8_t* GetPackEntryData(ResourcePack* pack, int32_t index);

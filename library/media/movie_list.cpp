@@ -80,7 +80,8 @@ int32_t OpenMovie(const char* path, bool deleteWhenReleased, const char* functio
 
 Movie::~Movie() {
     if (image != 0) DeleteImage(image);
-    if (!deletePath.empty()) DeleteFileA(deletePath.c_str());
+    if (!deletePath.empty() && !DeleteFileA(deletePath.c_str()))
+        TraceFailedCall("DeleteFileA", ResultFromWin32(GetLastError()), "ReleaseMovie", deletePath);
 }
 
 // The pack loaders are this function's only callers.

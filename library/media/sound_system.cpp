@@ -118,7 +118,9 @@ bool DeleteSound(int32_t handle) {
 }
 
 Sound::~Sound() {
-    if (!fileToErase.IsEmpty()) DeleteFileA(fileToErase.c_str());
+    if (!fileToErase.IsEmpty() && !DeleteFileA(fileToErase.c_str()))
+        TraceFailedCall("DeleteFileA", ResultFromWin32(GetLastError()), "ReleaseSound",
+                        fileToErase.c_str());
 }
 
 void EraseFileWithSound(int32_t handle, const EngineString& path) {

@@ -244,6 +244,12 @@ int32_t LoadPackEntry(ResourcePack* pack, int32_t index) {
         TraceOutOfMemory("LoadPackEntry");
         return -1;
     }
+    // A read the platform refused leaves the entry unloaded: a failure, not the entry. The reason
+    // stays for a mounted loader to name as well.
+    if (const int32_t readError = pack->source ? pack->source->ReadError() : 0) {
+        TraceFailedCall("fread", readError, "LoadPackEntry");
+        return -1;
+    }
     return index;
 }
 
