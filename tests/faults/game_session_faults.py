@@ -59,7 +59,7 @@ def play_session(process):
         seen["works"] = int(reader.read_hole(window.view(), 3, 15) == 6)
         if process.poll() is None:
             close_window(window.id)
-    except (Failure, TimeoutError, RuntimeError) as stopped:
+    except (Failure, TimeoutError, RuntimeError, subprocess.TimeoutExpired) as stopped:
         seen["driver"] = " ".join(str(stopped).split())
     return seen
 
@@ -78,6 +78,7 @@ def run_session(args, name, plan):
     process = subprocess.Popen([args.wine_run, "--timeout", str(SESSION_SECONDS + 30), "Quintorella.exe"],
                                cwd=folder, env=environment)
     start = time.monotonic()
+    seen = {"board": 0, "works": 0}
     try:
         seen = play_session(process)
         code = process.wait(timeout=max(10, SESSION_SECONDS - (time.monotonic() - start)))
