@@ -21,17 +21,22 @@ bool Loaded(int32_t handle, const char* name, EngineString* failedPicture) {
 }
 
 // The platform may refuse a make once (video memory short for a moment, the pack held by another
-// program): each is tried a second time before the game gives up and blames the pack. A pack
-// picture is asked for again with the pack mounted afresh, in case it was the mount that failed.
+// program): each is tried again, up to three times in all, before the game gives up and blames
+// the pack. A pack picture is asked for again with the pack mounted afresh, in case it was the
+// mount that failed.
+constexpr int kMakeAttempts = 3;
+
 template <class Make>
 int32_t MadeOnRetry(Make make, bool fromPack) {
-    const int32_t handle = make();
-    if (handle != 0) return handle;
-    if (fromPack) {
-        UnmountPack();
-        MountPack(PACK_FILE_NAME);
+    int32_t handle = make();
+    for (int attempt = 1; handle == 0 && attempt < kMakeAttempts; ++attempt) {
+        if (fromPack) {
+            UnmountPack();
+            MountPack(PACK_FILE_NAME);
+        }
+        handle = make();
     }
-    return make();
+    return handle;
 }
 
 template <class Make>
