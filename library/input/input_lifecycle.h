@@ -21,8 +21,9 @@ void StartInput();
 // Display mode entered: application time starts again from now (AppTimer's reset).
 void StartAppTimer();
 
-// Once per normal frame: tries again to open what StartInput could not, reads the mouse (re-acquiring a lost device), adds the wheel delta to the
-// total, rebuilds the button bits, then polls every opened controller.
+// Once per normal frame: tries again to open what StartInput could not, reads the mouse
+// (re-acquiring a lost device), adds the wheel delta to the total, rebuilds the button bits, then
+// polls every opened controller.
 void UpdateInput();
 
 // Shutdown: unacquires and releases the mouse and controllers, then DirectInput itself.
