@@ -101,11 +101,21 @@ def focus_window(window):
     xdotool("windowfocus", "--sync", window)
 
 
+def pointer_position():
+    """(x, y) of the pointer on the root window."""
+    values = dict(line.partition("=")[::2] for line in xdotool("getmouselocation", "--shell").split())
+    return int(values["X"]), int(values["Y"])
+
+
 def move_pointer(window, x, y):
-    """Puts the pointer at (x, y) relative to the window's top-left corner."""
+    """Puts the pointer at (x, y) relative to the window's top-left corner. A pointer already
+    there is left alone: xdotool's --sync waits for a motion that never comes (about 15 s) when
+    the move does not change the position, as with two windows of one size at one place."""
     raise_window(window)
     focus_window(window)
-    xdotool("mousemove", "--window", window, "--sync", x, y)
+    left, top, _, _ = window_geometry(window)
+    if pointer_position() != (left + x, top + y):
+        xdotool("mousemove", "--window", window, "--sync", x, y)
 
 
 def click(window, x, y, button=1):

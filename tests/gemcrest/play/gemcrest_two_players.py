@@ -241,11 +241,16 @@ def main():
             random_input(bob, args.random_input * 0.6)
         time.sleep(min(3, args.seconds / 4))
         ada.key("F12")
+        print(f"Ada's F12 after {time.monotonic() - began:.1f} s")
         bob.key("F12")
+        print(f"Bob's F12 after {time.monotonic() - began:.1f} s")
+        expect(bob.process.poll() is None and "result" not in bob.log(),
+               "the race was over before Bob's window could be minimised (the driver was slow)")
         paused_before = long_pauses(bob)
         minimised = subprocess.run([args.wine_run, "--timeout", "60", args.minimise_tool,
                                     "Gemcrest - Bob", str(MINIMISED_SECONDS)])
         expect(minimised.returncode == 0, "Bob's window could not be minimised and restored")
+        print(f"Bob restored after {time.monotonic() - began:.1f} s")
         deadline = time.monotonic() + 15
         while long_pauses(bob) == paused_before and time.monotonic() < deadline:
             time.sleep(0.3)
