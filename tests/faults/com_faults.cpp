@@ -79,7 +79,6 @@ void Forget(void* object) {
 // The originals, one per wrapped entry.
 struct Originals {
     decltype(IDirect3D9Vtbl::CreateDevice) createDevice = nullptr;
-    decltype(IDirect3DDevice9Vtbl::Release) deviceRelease = nullptr;
     decltype(IDirect3DDevice9Vtbl::TestCooperativeLevel) testCooperativeLevel = nullptr;
     decltype(IDirect3DDevice9Vtbl::Reset) reset = nullptr;
     decltype(IDirect3DDevice9Vtbl::Present) present = nullptr;
@@ -89,48 +88,13 @@ struct Originals {
     decltype(IDirect3DDevice9Vtbl::CreateRenderTarget) createRenderTarget = nullptr;
     decltype(IDirect3DDevice9Vtbl::CreateDepthStencilSurface) createDepthStencil = nullptr;
     decltype(IDirect3DDevice9Vtbl::CreateOffscreenPlainSurface) createOffscreen = nullptr;
-    decltype(IDirect3DDevice9Vtbl::GetRenderTargetData) getRenderTargetData = nullptr;
-    decltype(IDirect3DDevice9Vtbl::StretchRect) stretchRect = nullptr;
-    decltype(IDirect3DDevice9Vtbl::SetRenderTarget) setRenderTarget = nullptr;
-    decltype(IDirect3DDevice9Vtbl::BeginScene) beginScene = nullptr;
-    decltype(IDirect3DDevice9Vtbl::EndScene) endScene = nullptr;
-    decltype(IDirect3DDevice9Vtbl::Clear) clear = nullptr;
-    decltype(IDirect3DDevice9Vtbl::SetRenderState) setRenderState = nullptr;
-    decltype(IDirect3DDevice9Vtbl::SetTexture) setTexture = nullptr;
-    decltype(IDirect3DDevice9Vtbl::DrawPrimitive) drawPrimitive = nullptr;
-    decltype(IDirect3DDevice9Vtbl::DrawIndexedPrimitive) drawIndexedPrimitive = nullptr;
-    decltype(IDirect3DDevice9Vtbl::DrawPrimitiveUP) drawPrimitiveUp = nullptr;
-    decltype(IDirect3DTexture9Vtbl::Release) textureRelease = nullptr;
-    decltype(IDirect3DTexture9Vtbl::LockRect) textureLockRect = nullptr;
     decltype(IDirect3DTexture9Vtbl::GetSurfaceLevel) getSurfaceLevel = nullptr;
     decltype(IDirect3DSurface9Vtbl::Release) surfaceRelease = nullptr;
-    decltype(IDirect3DSurface9Vtbl::LockRect) surfaceLockRect = nullptr;
-    decltype(IDirect3DVertexBuffer9Vtbl::Release) vertexBufferRelease = nullptr;
-    decltype(IDirect3DVertexBuffer9Vtbl::Lock) vertexBufferLock = nullptr;
-    decltype(IDirect3DIndexBuffer9Vtbl::Release) indexBufferRelease = nullptr;
-    decltype(IDirect3DIndexBuffer9Vtbl::Lock) indexBufferLock = nullptr;
 };
 
 Originals original;
 
 // ---- Created objects: their classes' tables are wrapped as the first one appears ----------
-
-ULONG STDMETHODCALLTYPE TextureRelease(IDirect3DTexture9* self) {
-    const ULONG left = original.textureRelease(self);
-    if (left == 0) Forget(self);
-    return left;
-}
-
-HRESULT STDMETHODCALLTYPE TextureLockRect(IDirect3DTexture9* self, UINT level,
-                                          D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    // D3DX's loaders lock what they fill as well; a refusal there reaches the library as the
-    // loader's own failure, which the import wrappers fail directly.
-    if (CalledFromProgram(__builtin_return_address(0))) {
-        const HRESULT injected = Decide("IDirect3DTexture9::LockRect");
-        if (FAILED(injected)) return injected;
-    }
-    return original.textureLockRect(self, level, locked, rect, flags);
-}
 
 ULONG STDMETHODCALLTYPE SurfaceRelease(IDirect3DSurface9* self) {
     const ULONG left = original.surfaceRelease(self);
@@ -145,20 +109,10 @@ ULONG STDMETHODCALLTYPE SurfaceRelease(IDirect3DSurface9* self) {
     return left;
 }
 
-HRESULT STDMETHODCALLTYPE SurfaceLockRect(IDirect3DSurface9* self, D3DLOCKED_RECT* locked,
-                                          const RECT* rect, DWORD flags) {
-    if (CalledFromProgram(__builtin_return_address(0))) {
-        const HRESULT injected = Decide("IDirect3DSurface9::LockRect");
-        if (FAILED(injected)) return injected;
-    }
-    return original.surfaceLockRect(self, locked, rect, flags);
-}
-
 void WrapSurface(IDirect3DSurface9* surface) {
     Replace(surface->lpVtbl, &IDirect3DSurface9Vtbl::Release, &SurfaceRelease,
             &original.surfaceRelease);
-    Replace(surface->lpVtbl, &IDirect3DSurface9Vtbl::LockRect, &SurfaceLockRect,
-            &original.surfaceLockRect);
+    WrapPlain<&IDirect3DSurface9Vtbl::LockRect>(surface->lpVtbl, "IDirect3DSurface9::LockRect");
 }
 
 HRESULT STDMETHODCALLTYPE GetSurfaceLevel(IDirect3DTexture9* self, UINT level,
@@ -173,47 +127,15 @@ HRESULT STDMETHODCALLTYPE GetSurfaceLevel(IDirect3DTexture9* self, UINT level,
 }
 
 void WrapTexture(IDirect3DTexture9* texture) {
-    Replace(texture->lpVtbl, &IDirect3DTexture9Vtbl::Release, &TextureRelease,
-            &original.textureRelease);
-    Replace(texture->lpVtbl, &IDirect3DTexture9Vtbl::LockRect, &TextureLockRect,
-            &original.textureLockRect);
+    WrapRelease<&IDirect3DTexture9Vtbl::Release>(texture->lpVtbl);
+    // D3DX's loaders lock what they fill as well; a refusal there reaches the library as the
+    // loader's own failure, which the import wrappers fail directly: only the program's locks.
+    WrapPlain<&IDirect3DTexture9Vtbl::LockRect>(texture->lpVtbl, "IDirect3DTexture9::LockRect");
     Replace(texture->lpVtbl, &IDirect3DTexture9Vtbl::GetSurfaceLevel, &GetSurfaceLevel,
             &original.getSurfaceLevel);
 }
 
-ULONG STDMETHODCALLTYPE VertexBufferRelease(IDirect3DVertexBuffer9* self) {
-    const ULONG left = original.vertexBufferRelease(self);
-    if (left == 0) Forget(self);
-    return left;
-}
-
-HRESULT STDMETHODCALLTYPE VertexBufferLock(IDirect3DVertexBuffer9* self, UINT offset, UINT size,
-                                           void** data, DWORD flags) {
-    const HRESULT injected = Decide("IDirect3DVertexBuffer9::Lock");
-    if (FAILED(injected)) return injected;
-    return original.vertexBufferLock(self, offset, size, data, flags);
-}
-
-ULONG STDMETHODCALLTYPE IndexBufferRelease(IDirect3DIndexBuffer9* self) {
-    const ULONG left = original.indexBufferRelease(self);
-    if (left == 0) Forget(self);
-    return left;
-}
-
-HRESULT STDMETHODCALLTYPE IndexBufferLock(IDirect3DIndexBuffer9* self, UINT offset, UINT size,
-                                          void** data, DWORD flags) {
-    const HRESULT injected = Decide("IDirect3DIndexBuffer9::Lock");
-    if (FAILED(injected)) return injected;
-    return original.indexBufferLock(self, offset, size, data, flags);
-}
-
 // ---- The device ----------------------------------------------------------------------------
-
-ULONG STDMETHODCALLTYPE DeviceRelease(IDirect3DDevice9* self) {
-    const ULONG left = original.deviceRelease(self);
-    if (left == 0) Forget(self);
-    return left;
-}
 
 // While a scheduled loss waits for Reset the device answers as a lost one does.
 HRESULT STDMETHODCALLTYPE TestCooperativeLevel(IDirect3DDevice9* self) {
@@ -264,10 +186,9 @@ HRESULT STDMETHODCALLTYPE CreateVertexBuffer(IDirect3DDevice9* self, UINT length
     const HRESULT result =
         original.createVertexBuffer(self, length, usage, fvf, pool, buffer, shared);
     if (SUCCEEDED(result) && *buffer) {
-        Replace((*buffer)->lpVtbl, &IDirect3DVertexBuffer9Vtbl::Release, &VertexBufferRelease,
-                &original.vertexBufferRelease);
-        Replace((*buffer)->lpVtbl, &IDirect3DVertexBuffer9Vtbl::Lock, &VertexBufferLock,
-                &original.vertexBufferLock);
+        WrapRelease<&IDirect3DVertexBuffer9Vtbl::Release>((*buffer)->lpVtbl);
+        WrapPlain<&IDirect3DVertexBuffer9Vtbl::Lock, Counting::EveryCall>(
+            (*buffer)->lpVtbl, "IDirect3DVertexBuffer9::Lock");
         Track(*buffer, "vertex buffer");
     }
     return result;
@@ -281,10 +202,9 @@ HRESULT STDMETHODCALLTYPE CreateIndexBuffer(IDirect3DDevice9* self, UINT length,
     const HRESULT result =
         original.createIndexBuffer(self, length, usage, format, pool, buffer, shared);
     if (SUCCEEDED(result) && *buffer) {
-        Replace((*buffer)->lpVtbl, &IDirect3DIndexBuffer9Vtbl::Release, &IndexBufferRelease,
-                &original.indexBufferRelease);
-        Replace((*buffer)->lpVtbl, &IDirect3DIndexBuffer9Vtbl::Lock, &IndexBufferLock,
-                &original.indexBufferLock);
+        WrapRelease<&IDirect3DIndexBuffer9Vtbl::Release>((*buffer)->lpVtbl);
+        WrapPlain<&IDirect3DIndexBuffer9Vtbl::Lock, Counting::EveryCall>(
+            (*buffer)->lpVtbl, "IDirect3DIndexBuffer9::Lock");
         Track(*buffer, "index buffer");
     }
     return result;
@@ -332,113 +252,13 @@ HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(IDirect3DDevice9* self, UI
     return result;
 }
 
-HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DDevice9* self, IDirect3DSurface9* target,
-                                              IDirect3DSurface9* destination) {
-    const HRESULT injected = Decide("GetRenderTargetData");
-    if (FAILED(injected)) return injected;
-    return original.getRenderTargetData(self, target, destination);
-}
-
-HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DDevice9* self, IDirect3DSurface9* source,
-                                      const RECT* sourceRect, IDirect3DSurface9* destination,
-                                      const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) {
-    const HRESULT injected = Decide("StretchRect");
-    if (FAILED(injected)) return injected;
-    return original.stretchRect(self, source, sourceRect, destination, destinationRect, filter);
-}
-
-HRESULT STDMETHODCALLTYPE SetRenderTarget(IDirect3DDevice9* self, DWORD index,
-                                          IDirect3DSurface9* target) {
-    const HRESULT injected = Decide("SetRenderTarget");
-    if (FAILED(injected)) return injected;
-    return original.setRenderTarget(self, index, target);
-}
-
-HRESULT STDMETHODCALLTYPE BeginScene(IDirect3DDevice9* self) {
-    const HRESULT injected = Decide("BeginScene");
-    if (FAILED(injected)) return injected;
-    return original.beginScene(self);
-}
-
-HRESULT STDMETHODCALLTYPE EndScene(IDirect3DDevice9* self) {
-    const HRESULT injected = Decide("EndScene");
-    if (FAILED(injected)) return injected;
-    return original.endScene(self);
-}
-
-HRESULT STDMETHODCALLTYPE Clear(IDirect3DDevice9* self, DWORD count, const D3DRECT* rects,
-                                DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
-    const HRESULT injected = Decide("Clear");
-    if (FAILED(injected)) return injected;
-    return original.clear(self, count, rects, flags, colour, z, stencil);
-}
-
-HRESULT STDMETHODCALLTYPE SetRenderState(IDirect3DDevice9* self, D3DRENDERSTATETYPE state,
-                                         DWORD value) {
-    const HRESULT injected = Decide("SetRenderState");
-    if (FAILED(injected)) return injected;
-    return original.setRenderState(self, state, value);
-}
-
-HRESULT STDMETHODCALLTYPE SetTexture(IDirect3DDevice9* self, DWORD stage,
-                                     IDirect3DBaseTexture9* texture) {
-    const HRESULT injected = Decide("SetTexture");
-    if (FAILED(injected)) return injected;
-    return original.setTexture(self, stage, texture);
-}
-
-HRESULT STDMETHODCALLTYPE DrawPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT start,
-                                        UINT count) {
-    const HRESULT injected = Decide("DrawPrimitive");
-    if (FAILED(injected)) return injected;
-    return original.drawPrimitive(self, type, start, count);
-}
-
-HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type,
-                                               INT base, UINT minIndex, UINT vertices,
-                                               UINT startIndex, UINT count) {
-    const HRESULT injected = Decide("DrawIndexedPrimitive");
-    if (FAILED(injected)) return injected;
-    return original.drawIndexedPrimitive(self, type, base, minIndex, vertices, startIndex, count);
-}
-
-HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT count,
-                                          const void* data, UINT stride) {
-    const HRESULT injected = Decide("DrawPrimitiveUP");
-    if (FAILED(injected)) return injected;
-    return original.drawPrimitiveUp(self, type, count, data, stride);
-}
-
-// Device methods that make nothing and only fail on schedule (state setters, queries) share one
-// wrapper shape; Id keeps two of one signature apart.
-template <int Id, class Entry>
-struct PlainMethod;
-
-template <int Id, class R, class... A>
-struct PlainMethod<Id, R(STDMETHODCALLTYPE*)(IDirect3DDevice9*, A...)> {
-    static inline R(STDMETHODCALLTYPE* original)(IDirect3DDevice9*, A...) = nullptr;
-    static inline const char* name = nullptr;
-    static R STDMETHODCALLTYPE Call(IDirect3DDevice9* self, A... arguments) {
-        // D3DX asks the device too (the display mode while making a font): only the program's
-        // own calls are counted and failed.
-        if (CalledFromProgram(__builtin_return_address(0))) {
-            const HRESULT injected = Decide(name);
-            if (FAILED(injected)) return injected;
-        }
-        return original(self, arguments...);
-    }
-};
-
-template <int Id, class Entry>
-void WrapPlain(const IDirect3DDevice9Vtbl* table, Entry IDirect3DDevice9Vtbl::*entry,
-               const char* name) {
-    using Method = PlainMethod<Id, Entry>;
-    Method::name = name;
-    Replace(table, entry, &Method::Call, &Method::original);
-}
-
-#define ARDELIX_WRAP_PLAIN(method) \
-    WrapPlain<__COUNTER__>(table, &IDirect3DDevice9Vtbl::method, #method)
+// Device methods that make nothing and only fail on schedule. D3DX asks the device too (the
+// display mode while making a font, the back buffer): only the program's own queries and state
+// calls count. The drawing calls D3DX's sprite and font make for the program count as the
+// program's own, as the frame they draw is.
+#define ARDELIX_WRAP_PLAIN(method) WrapPlain<&IDirect3DDevice9Vtbl::method>(table, #method)
+#define ARDELIX_WRAP_EVERY_CALL(method) \
+    WrapPlain<&IDirect3DDevice9Vtbl::method, Counting::EveryCall>(table, #method)
 
 void WrapDevice(IDirect3DDevice9* device) {
     const IDirect3DDevice9Vtbl* table = device->lpVtbl;
@@ -451,7 +271,18 @@ void WrapDevice(IDirect3DDevice9* device) {
     ARDELIX_WRAP_PLAIN(GetDeviceCaps);
     ARDELIX_WRAP_PLAIN(GetDisplayMode);
     ARDELIX_WRAP_PLAIN(GetBackBuffer);
-    Replace(table, &T::Release, &DeviceRelease, &original.deviceRelease);
+    ARDELIX_WRAP_EVERY_CALL(GetRenderTargetData);
+    ARDELIX_WRAP_EVERY_CALL(StretchRect);
+    ARDELIX_WRAP_EVERY_CALL(SetRenderTarget);
+    ARDELIX_WRAP_EVERY_CALL(BeginScene);
+    ARDELIX_WRAP_EVERY_CALL(EndScene);
+    ARDELIX_WRAP_EVERY_CALL(Clear);
+    ARDELIX_WRAP_EVERY_CALL(SetRenderState);
+    ARDELIX_WRAP_EVERY_CALL(SetTexture);
+    ARDELIX_WRAP_EVERY_CALL(DrawPrimitive);
+    ARDELIX_WRAP_EVERY_CALL(DrawIndexedPrimitive);
+    ARDELIX_WRAP_EVERY_CALL(DrawPrimitiveUP);
+    WrapRelease<&T::Release>(table);
     Replace(table, &T::TestCooperativeLevel, &TestCooperativeLevel, &original.testCooperativeLevel);
     Replace(table, &T::Reset, &Reset, &original.reset);
     Replace(table, &T::Present, &Present, &original.present);
@@ -463,20 +294,10 @@ void WrapDevice(IDirect3DDevice9* device) {
             &original.createDepthStencil);
     Replace(table, &T::CreateOffscreenPlainSurface, &CreateOffscreenPlainSurface,
             &original.createOffscreen);
-    Replace(table, &T::GetRenderTargetData, &GetRenderTargetData, &original.getRenderTargetData);
-    Replace(table, &T::StretchRect, &StretchRect, &original.stretchRect);
-    Replace(table, &T::SetRenderTarget, &SetRenderTarget, &original.setRenderTarget);
-    Replace(table, &T::BeginScene, &BeginScene, &original.beginScene);
-    Replace(table, &T::EndScene, &EndScene, &original.endScene);
-    Replace(table, &T::Clear, &Clear, &original.clear);
-    Replace(table, &T::SetRenderState, &SetRenderState, &original.setRenderState);
-    Replace(table, &T::SetTexture, &SetTexture, &original.setTexture);
-    Replace(table, &T::DrawPrimitive, &DrawPrimitive, &original.drawPrimitive);
-    Replace(table, &T::DrawIndexedPrimitive, &DrawIndexedPrimitive, &original.drawIndexedPrimitive);
-    Replace(table, &T::DrawPrimitiveUP, &DrawPrimitiveUP, &original.drawPrimitiveUp);
 }
 
 #undef ARDELIX_WRAP_PLAIN
+#undef ARDELIX_WRAP_EVERY_CALL
 
 HRESULT STDMETHODCALLTYPE CreateDevice(IDirect3D9* self, UINT adapter, D3DDEVTYPE type, HWND window,
                                        DWORD flags, D3DPRESENT_PARAMETERS* parameters,

@@ -15,112 +15,54 @@ namespace {
 
 struct Originals {
     decltype(IGraphBuilderVtbl::QueryInterface) queryInterface = nullptr;
-    decltype(IGraphBuilderVtbl::Release) release = nullptr;
     decltype(IGraphBuilderVtbl::RenderFile) renderFile = nullptr;
-    decltype(IMediaControlVtbl::Run) run = nullptr;
-    decltype(IMediaControlVtbl::Pause) pause = nullptr;
-    decltype(IMediaControlVtbl::Stop) stop = nullptr;
-    decltype(IMediaPositionVtbl::put_CurrentPosition) putCurrentPosition = nullptr;
-    decltype(IBasicAudioVtbl::put_Volume) putVolume = nullptr;
-    decltype(IMediaSeekingVtbl::GetDuration) getDuration = nullptr;
-    decltype(IMediaSeekingVtbl::GetCurrentPosition) getCurrentPosition = nullptr;
 };
 
 Originals original;
-
-// The platform's filter graph calls its own control interfaces too (it stops itself as it is
-// released): only the program's calls count.
-#define ARDELIX_FAIL_ON_SCHEDULE(name)                                                 \
-    const HRESULT injected =                                                           \
-        CalledFromProgram(__builtin_return_address(0)) ? ScheduledResult(name) : S_OK; \
-    if (FAILED(injected)) return injected
-
-HRESULT STDMETHODCALLTYPE Run(IMediaControl* self) {
-    ARDELIX_FAIL_ON_SCHEDULE("IMediaControl::Run");
-    return original.run(self);
-}
-
-HRESULT STDMETHODCALLTYPE Pause(IMediaControl* self) {
-    ARDELIX_FAIL_ON_SCHEDULE("IMediaControl::Pause");
-    return original.pause(self);
-}
-
-HRESULT STDMETHODCALLTYPE Stop(IMediaControl* self) {
-    ARDELIX_FAIL_ON_SCHEDULE("IMediaControl::Stop");
-    return original.stop(self);
-}
-
-HRESULT STDMETHODCALLTYPE PutCurrentPosition(IMediaPosition* self, REFTIME time) {
-    ARDELIX_FAIL_ON_SCHEDULE("IMediaPosition::put_CurrentPosition");
-    return original.putCurrentPosition(self, time);
-}
-
-HRESULT STDMETHODCALLTYPE PutVolume(IBasicAudio* self, LONG volume) {
-    ARDELIX_FAIL_ON_SCHEDULE("IBasicAudio::put_Volume");
-    return original.putVolume(self, volume);
-}
-
-HRESULT STDMETHODCALLTYPE GetDuration(IMediaSeeking* self, LONGLONG* duration) {
-    ARDELIX_FAIL_ON_SCHEDULE("IMediaSeeking::GetDuration");
-    return original.getDuration(self, duration);
-}
-
-HRESULT STDMETHODCALLTYPE GetCurrentPosition(IMediaSeeking* self, LONGLONG* position) {
-    ARDELIX_FAIL_ON_SCHEDULE("IMediaSeeking::GetCurrentPosition");
-    return original.getCurrentPosition(self, position);
-}
 
 // Wraps the table of a control interface the graph handed out (any other interface is left).
 void WrapControl(REFIID id, void* control) {
     if (IsEqualIID(id, IID_IMediaControl)) {
         const IMediaControlVtbl* table = static_cast<IMediaControl*>(control)->lpVtbl;
-        Replace(table, &IMediaControlVtbl::Run, &Run, &original.run);
-        Replace(table, &IMediaControlVtbl::Pause, &Pause, &original.pause);
-        Replace(table, &IMediaControlVtbl::Stop, &Stop, &original.stop);
+        WrapPlain<&IMediaControlVtbl::Run>(table, "IMediaControl::Run");
+        WrapPlain<&IMediaControlVtbl::Pause>(table, "IMediaControl::Pause");
+        WrapPlain<&IMediaControlVtbl::Stop>(table, "IMediaControl::Stop");
     } else if (IsEqualIID(id, IID_IMediaPosition)) {
-        Replace(static_cast<IMediaPosition*>(control)->lpVtbl,
-                &IMediaPositionVtbl::put_CurrentPosition, &PutCurrentPosition,
-                &original.putCurrentPosition);
+        WrapPlain<&IMediaPositionVtbl::put_CurrentPosition>(
+            static_cast<IMediaPosition*>(control)->lpVtbl, "IMediaPosition::put_CurrentPosition");
     } else if (IsEqualIID(id, IID_IBasicAudio)) {
-        Replace(static_cast<IBasicAudio*>(control)->lpVtbl, &IBasicAudioVtbl::put_Volume,
-                &PutVolume, &original.putVolume);
+        WrapPlain<&IBasicAudioVtbl::put_Volume>(static_cast<IBasicAudio*>(control)->lpVtbl,
+                                                "IBasicAudio::put_Volume");
     } else if (IsEqualIID(id, IID_IMediaSeeking)) {
         const IMediaSeekingVtbl* table = static_cast<IMediaSeeking*>(control)->lpVtbl;
-        Replace(table, &IMediaSeekingVtbl::GetDuration, &GetDuration, &original.getDuration);
-        Replace(table, &IMediaSeekingVtbl::GetCurrentPosition, &GetCurrentPosition,
-                &original.getCurrentPosition);
+        WrapPlain<&IMediaSeekingVtbl::GetDuration>(table, "IMediaSeeking::GetDuration");
+        WrapPlain<&IMediaSeekingVtbl::GetCurrentPosition>(table,
+                                                          "IMediaSeeking::GetCurrentPosition");
     }
 }
 
 // Only the program's queries count: the platform's own filters query the graph from their own
 // threads.
 HRESULT STDMETHODCALLTYPE QueryInterface(IGraphBuilder* self, REFIID id, void** object) {
-    if (CalledFromProgram(__builtin_return_address(0))) {
-        const HRESULT injected = ScheduledResult("IGraphBuilder::QueryInterface");
-        if (FAILED(injected)) {
-            *object = nullptr;
-            return injected;
-        }
+    const HRESULT injected =
+        ScheduledForProgram(__builtin_return_address(0), "IGraphBuilder::QueryInterface");
+    if (FAILED(injected)) {
+        *object = nullptr;
+        return injected;
     }
     const HRESULT result = original.queryInterface(self, id, object);
     if (SUCCEEDED(result) && *object) WrapControl(id, *object);
     return result;
 }
 
-ULONG STDMETHODCALLTYPE Release(IGraphBuilder* self) {
-    const ULONG left = original.release(self);
-    if (left == 0) ForgetComObject(self);
-    return left;
-}
-
 HRESULT STDMETHODCALLTYPE RenderFile(IGraphBuilder* self, LPCWSTR file, LPCWSTR playList) {
     // A graph asked to render is one the library made: from here it must be released.
     TrackComObject(self, "filter graph");
-    ARDELIX_FAIL_ON_SCHEDULE("IGraphBuilder::RenderFile");
+    const HRESULT injected =
+        ScheduledForProgram(__builtin_return_address(0), "IGraphBuilder::RenderFile");
+    if (FAILED(injected)) return injected;
     return original.renderFile(self, file, playList);
 }
-
-#undef ARDELIX_FAIL_ON_SCHEDULE
 
 }  // namespace
 
@@ -134,7 +76,7 @@ void InstallGraphFaults() {
         graph) {
         using T = IGraphBuilderVtbl;
         Replace(graph->lpVtbl, &T::QueryInterface, &QueryInterface, &original.queryInterface);
-        Replace(graph->lpVtbl, &T::Release, &Release, &original.release);
+        WrapRelease<&T::Release>(graph->lpVtbl);
         Replace(graph->lpVtbl, &T::RenderFile, &RenderFile, &original.renderFile);
         IGraphBuilder_Release(graph);
     }

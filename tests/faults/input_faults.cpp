@@ -15,32 +15,9 @@ namespace {
 
 struct Originals {
     decltype(IDirectInput8AVtbl::CreateDevice) createDevice = nullptr;
-    decltype(IDirectInput8AVtbl::EnumDevices) enumDevices = nullptr;
-    decltype(IDirectInputDevice8AVtbl::Release) deviceRelease = nullptr;
-    decltype(IDirectInputDevice8AVtbl::SetDataFormat) setDataFormat = nullptr;
-    decltype(IDirectInputDevice8AVtbl::SetCooperativeLevel) setCooperativeLevel = nullptr;
 };
 
 Originals original;
-
-ULONG STDMETHODCALLTYPE DeviceRelease(IDirectInputDevice8A* self) {
-    const ULONG left = original.deviceRelease(self);
-    if (left == 0) ForgetComObject(self);
-    return left;
-}
-
-HRESULT STDMETHODCALLTYPE SetDataFormat(IDirectInputDevice8A* self, LPCDIDATAFORMAT format) {
-    const HRESULT injected = ScheduledResult("IDirectInputDevice8::SetDataFormat");
-    if (FAILED(injected)) return injected;
-    return original.setDataFormat(self, format);
-}
-
-HRESULT STDMETHODCALLTYPE SetCooperativeLevel(IDirectInputDevice8A* self, HWND window,
-                                              DWORD flags) {
-    const HRESULT injected = ScheduledResult("IDirectInputDevice8::SetCooperativeLevel");
-    if (FAILED(injected)) return injected;
-    return original.setCooperativeLevel(self, window, flags);
-}
 
 HRESULT STDMETHODCALLTYPE CreateDevice(IDirectInput8A* self, REFGUID instance,
                                        IDirectInputDevice8A** device, IUnknown* outer) {
@@ -49,21 +26,14 @@ HRESULT STDMETHODCALLTYPE CreateDevice(IDirectInput8A* self, REFGUID instance,
     const HRESULT result = original.createDevice(self, instance, device, outer);
     if (SUCCEEDED(result) && *device) {
         using T = IDirectInputDevice8AVtbl;
-        Replace((*device)->lpVtbl, &T::Release, &DeviceRelease, &original.deviceRelease);
-        Replace((*device)->lpVtbl, &T::SetDataFormat, &SetDataFormat, &original.setDataFormat);
-        Replace((*device)->lpVtbl, &T::SetCooperativeLevel, &SetCooperativeLevel,
-                &original.setCooperativeLevel);
+        WrapRelease<&T::Release>((*device)->lpVtbl);
+        WrapPlain<&T::SetDataFormat, Counting::EveryCall>((*device)->lpVtbl,
+                                                          "IDirectInputDevice8::SetDataFormat");
+        WrapPlain<&T::SetCooperativeLevel, Counting::EveryCall>(
+            (*device)->lpVtbl, "IDirectInputDevice8::SetCooperativeLevel");
         TrackComObject(*device, "input device");
     }
     return result;
-}
-
-HRESULT STDMETHODCALLTYPE EnumDevices(IDirectInput8A* self, DWORD kind,
-                                      LPDIENUMDEVICESCALLBACKA callback, void* context,
-                                      DWORD flags) {
-    const HRESULT injected = ScheduledResult("IDirectInput8::EnumDevices");
-    if (FAILED(injected)) return injected;
-    return original.enumDevices(self, kind, callback, context, flags);
 }
 
 }  // namespace
@@ -76,7 +46,8 @@ void InstallInputFaults() {
         return;
     Replace(input->lpVtbl, &IDirectInput8AVtbl::CreateDevice, &CreateDevice,
             &original.createDevice);
-    Replace(input->lpVtbl, &IDirectInput8AVtbl::EnumDevices, &EnumDevices, &original.enumDevices);
+    WrapPlain<&IDirectInput8AVtbl::EnumDevices, Counting::EveryCall>(input->lpVtbl,
+                                                                     "IDirectInput8::EnumDevices");
     IDirectInput8_Release(input);
 }
 
