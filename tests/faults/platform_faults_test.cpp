@@ -279,7 +279,9 @@ TEST(PlatformFaultChild, ScriptedRun) {
     }
     // A run the user closes ends when the pump says so, as a program's loop does.
     const std::string closeAfter = Environment("ARDELIX_FAULT_CLOSE_MS");
-    if (!closeAfter.empty()) CloseWindowAfter(DWORD(std::stoul(closeAfter)));
+    // The close comes that long after the device is lost, however long the set-up and the first
+    // frames took on a busy machine.
+    bool closeArmed = false;
     uint64_t hash = 0;
     int pumpEnded = 0;
     const int lastFrame = mode == kMedia ? kFrames + kRetryFrames : kFrames;
@@ -304,6 +306,10 @@ TEST(PlatformFaultChild, ScriptedRun) {
             PauseComFaults(false);
         }
         PresentFrame();
+        if (!closeAfter.empty() && !closeArmed && DeviceLossPending()) {
+            CloseWindowAfter(DWORD(std::stoul(closeAfter)));
+            closeArmed = true;
+        }
         if (mode == kMedia && frame >= kFrames && media.Missing().empty()) break;
     }
     // A loss in the last frame is got over by the frames a program goes on with.
