@@ -34,12 +34,18 @@ def find_window(title, timeout=60):
     raise TimeoutError(f"no window named {title!r} appeared within {timeout} s")
 
 
-def window_geometry(window):
-    """(x, y, width, height) of the window on the root window."""
+def shell_values(command, *args):
+    """The KEY=number lines an xdotool command prints with --shell, as a dict."""
     values = {}
-    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
+    for line in xdotool(command, "--shell", *args).splitlines():
         key, _, value = line.partition("=")
         values[key] = int(value)
+    return values
+
+
+def window_geometry(window):
+    """(x, y, width, height) of the window on the root window."""
+    values = shell_values("getwindowgeometry", window)
     return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
 
@@ -103,8 +109,8 @@ def focus_window(window):
 
 def pointer_position():
     """(x, y) of the pointer on the root window."""
-    values = dict(line.partition("=")[::2] for line in xdotool("getmouselocation", "--shell").split())
-    return int(values["X"]), int(values["Y"])
+    values = shell_values("getmouselocation")
+    return values["X"], values["Y"]
 
 
 def move_pointer(window, x, y):

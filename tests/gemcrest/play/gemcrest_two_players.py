@@ -224,6 +224,10 @@ def main():
         args.seconds = int(args.random_input * 60)
     os.makedirs(args.work, exist_ok=True)
     began = time.monotonic()
+
+    def progress(what):
+        print(f"{what} after {time.monotonic() - began:.1f} s")
+
     copies = []
     try:
         ada = Copy(args, "Ada", ["host", "Ada", "--autopilot", "11"], linger=8)
@@ -235,22 +239,22 @@ def main():
         copies.append(bob)
         ada.wait_for_log("race started", 60)
         bob.wait_for_log("race started", 30)
-        print(f"race started after {time.monotonic() - began:.1f} s")
+        progress("race started")
 
         if args.random_input:
             random_input(bob, args.random_input * 0.6)
         time.sleep(min(3, args.seconds / 4))
         ada.key("F12")
-        print(f"Ada's F12 after {time.monotonic() - began:.1f} s")
+        progress("Ada's F12")
         bob.key("F12")
-        print(f"Bob's F12 after {time.monotonic() - began:.1f} s")
+        progress("Bob's F12")
         expect(bob.process.poll() is None and "result" not in bob.log(),
                "the race was over before Bob's window could be minimised (the driver was slow)")
         paused_before = long_pauses(bob)
         minimised = subprocess.run([args.wine_run, "--timeout", "60", args.minimise_tool,
                                     "Gemcrest - Bob", str(MINIMISED_SECONDS)])
         expect(minimised.returncode == 0, "Bob's window could not be minimised and restored")
-        print(f"Bob restored after {time.monotonic() - began:.1f} s")
+        progress("Bob restored")
         deadline = time.monotonic() + 15
         while long_pauses(bob) == paused_before and time.monotonic() < deadline:
             time.sleep(0.3)
@@ -260,7 +264,7 @@ def main():
         bob_status = bob.wait(args.seconds + 90)
         ada.wait_for_log("Bob left", 15)
         ada_status = ada.wait(60)
-        print(f"both ended after {time.monotonic() - began:.1f} s")
+        progress("both ended")
         expect(bob_status == 0, f"Bob ended with {bob_status}")
         expect(ada_status == 0, f"Ada ended with {ada_status}")
 
@@ -284,7 +288,7 @@ def main():
                      check_picture(bob.path("last.png"), expect_movie=True),
                      check_picture(ada.path("last.png"), expect_movie=True)]
         expect(any(gems_seen), "no picture shows a gem")
-        print(f"PASS after {time.monotonic() - began:.1f} s")
+        progress("PASS")
         return 0
     except (Failure, RuntimeError, TimeoutError) as failure:
         print(f"FAIL: {failure}")
